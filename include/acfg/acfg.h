@@ -1,0 +1,34 @@
+/* libacfg: the configuration-text runtime of switch services.
+ *
+ * Ownership: a request message belongs to the service, and the library only reads it. An
+ * element tree belongs to its generator from acfg_hdl_init() until acfg_respond(), which
+ * releases it. Command handles belong to the generator and are consumed by the rendering
+ * operations they are given to. Lists and arrays that operations return belong to the
+ * caller, who frees them as each operation says.
+ *
+ * Status: operations that can fail return an unsigned 32-bit status, 0 for success
+ * (acfg/status.h). Accessors return field values directly. Null arguments are refused
+ * with a status where an operation documents it; elsewhere they must not be passed.
+ *
+ * Threads: the library starts no threads and takes no locks; a process handles one
+ * request at a time. */
+#ifndef ACFG_ACFG_H
+#define ACFG_ACFG_H
+
+#include "acfg/status.h"
+#include "acfg/trace.h"
+#include "acfg/request.h"
+#include "acfg/service.h"
+#include "acfg/respond.h"
+#include "acfg/runtime.h"
+#include "acfg/elem.h"
+#include "acfg/snmp.h"
+#include "acfg/render.h"
+#include "acfg/pyld.h"
+#include "acfg/encode.h"
+#include "acfg/receive.h"
+#include "acfg/chkpt.h"
+#include "acfg/dispatch.h"
+#include "acfg/startup.h"
+
+#endif

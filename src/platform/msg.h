@@ -1,0 +1,78 @@
+/* Message transport (stand-in).
+ *
+ * Services exchange messages addressed by {node, SAP}; node MSG_NODE_LOCAL is this node.
+ * A handle is bound to one SAP of the local node. Messages keep their boundaries, their
+ * opcode and their sender's address, and carry payloads of up to MSG_PAYLOAD_MAX bytes.
+ *
+ * The stand-in carries each message as one Unix datagram in the abstract socket namespace,
+ * named by the transport domain and the SAP, so two processes on one machine talk with no
+ * set-up, and one process may open several handles and talk to itself. The domain comes
+ * from msg_domain_set(), else the environment variable ACFG_MSG_DOMAIN, else "acfg";
+ * separate domains keep concurrent test runs apart.
+ *
+ * Operations that fail return -1 or null and leave the error number in errno and, for a
+ * handle, in msg_errno_get(handle). */
+#ifndef ACFG_PLATFORM_MSG_H
+#define ACFG_PLATFORM_MSG_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define MSG_NODE_LOCAL 0xFE000000u
+#define MSG_PAYLOAD_MAX (256u * 1024u)
+#define MSG_SEND_OPTIONS_WORDS 19
+
+typedef struct msg_handle msg_handle_t;
+typedef struct msg msg_t;
+
+/* Selects the transport domain for handles opened afterwards; name at most 64 bytes. */
+int msg_domain_set(const char *name);
+
+/* Binds a handle to sap on the local node; null with errno EADDRINUSE when it is taken. */
+msg_handle_t *msg_open(uint32_t sap);
+void msg_close(msg_handle_t *handle);
+
+/* Sends length bytes of data with opcode to {node, sap}. arg7 is the caller's transport
+ * argument, passed through. reply_to, when not null, is a received message that this one
+ * answers: it goes to that message's sender, and node, sap and opcode are then ignored.
+ * options is null or a record of MSG_SEND_OPTIONS_WORDS words (word 0: delivery flags).
+ * Returns 0 when sent, -1 when not (errno: ECONNREFUSED for nobody at the address,
+ * EMSGSIZE above MSG_PAYLOAD_MAX, or an injected error). */
+int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode,
+             const void *data, uint32_t length, void *arg7, const msg_t *reply_to,
+             const uint32_t *options);
+
+/* Waits up to timeout_ms (negative: for ever) for the next message on the handle.
+ * Null on timeout (errno ETIMEDOUT) or failure. The message is the caller's: msg_free. */
+msg_t *msg_recv(msg_handle_t *handle, int timeout_ms);
+
+/* A message built in memory, as if received from {MSG_NODE_LOCAL, sender_sap}. */
+msg_t *msg_create(uint32_t opcode, uint32_t sender_sap, const void *payload, uint32_t size);
+void msg_free(msg_t *message);
+
+void *msg_payload_get(const msg_t *message);   /* null when the message has no payload */
+uint32_t msg_payload_size(const msg_t *message);
+uint32_t msg_opcode_get(const msg_t *message);
+uint32_t msg_sender_node_get(const msg_t *message);
+uint32_t msg_sender_sap_get(const msg_t *message);
+
+uint32_t msg_sap_get(const msg_handle_t *handle);
+/* Per-opcode option bits of the handle, 16 bits; unknown opcodes read as 0. */
+uint32_t msg_options_get(const msg_handle_t *handle, uint32_t opcode);
+void msg_options_set(msg_handle_t *handle, uint32_t opcode, uint32_t options);
+/* The error number of the last failed operation on the handle; 0 if none. */
+int msg_errno_get(const msg_handle_t *handle);
+
+/* For tests: after `after` further successful sends on the handle, every send fails with
+ * error_number until msg_send_fault_clear(). */
+void msg_send_fault_set(msg_handle_t *handle, uint32_t after, int error_number);
+void msg_send_fault_clear(msg_handle_t *handle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,113 @@
+// Trace recording and printing, and the event-history printer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "acfg/trace.h"
+#include "platform/dbg.h"
+#include "trace/trace.h"
+
+namespace {
+
+struct HistText {
+  uint32_t elem;
+  std::string text;
+  uint32_t length;
+};
+
+HistText last_event() {
+  const void *record = nullptr;
+  uint32_t event = 0, length = 0;
+  EXPECT_EQ(dbg_hist_get(dbg_hist_count() - 1, &event, &record, &length), 0);
+  EXPECT_EQ(event, ACFG_TRACE_EVENT);
+  uint32_t elem;
+  std::memcpy(&elem, record, sizeof elem);
+  return {elem, static_cast<const char *>(record) + 4, length};
+}
+
+class TraceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dbg_hist_clear();
+    acfg_trcmux_dbg_elem_set(0);
+  }
+  void TearDown() override { acfg_trcmux_dbg_elem_set(0); }
+};
+
+TEST_F(TraceTest, GuardedTraceWithoutElementDoesNothing) {
+  testing::internal::CaptureStderr();
+  acfg_trace("ACFG: guarded %d", 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(dbg_hist_count(), 0u);
+}
+
+TEST_F(TraceTest, UnguardedTraceWithoutElementPrints) {
+  testing::internal::CaptureStderr();
+  acfg_trace_unguarded("ACFG: unguarded %d", 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "acfg: ACFG: unguarded 2\n");
+  EXPECT_EQ(dbg_hist_count(), 0u);  // element 0 has no history
+}
+
+TEST_F(TraceTest, ElementWithHistoryOffAndDebugOffDoesNothing) {
+  const uint32_t elem = dbg_elem_create("quiet");
+  dbg_elem_hist_set(elem, 0);
+  acfg_trcmux_dbg_elem_set(elem);
+  testing::internal::CaptureStderr();
+  acfg_trace("ACFG: quiet");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(dbg_hist_count(), 0u);
+}
+
+TEST_F(TraceTest, RecordsTextAndPrintsWhenDebugOn) {
+  const uint32_t elem = dbg_elem_create("loud");
+  dbg_elem_flags_set(elem, 1);
+  acfg_trcmux_dbg_elem_set(elem);
+  testing::internal::CaptureStderr();
+  acfg_trace("ACFG: Added(%s) to UUID:%d Elem:%d", "x", 5, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "acfg: ACFG: Added(x) to UUID:5 Elem:1\n");
+  const HistText event = last_event();
+  EXPECT_EQ(event.elem, elem);
+  EXPECT_EQ(event.text, "ACFG: Added(x) to UUID:5 Elem:1");
+  EXPECT_EQ(event.length, 4 + event.text.size() + 1);
+}
+
+TEST_F(TraceTest, LongTextIsCutInTheHistoryOnly) {
+  const uint32_t elem = dbg_elem_create("long");
+  acfg_trcmux_dbg_elem_set(elem);
+  const std::string long_text(600, 'x');
+  acfg_trace("%s", long_text.c_str());
+  const HistText event = last_event();
+  EXPECT_EQ(event.text, long_text.substr(0, 511));
+  EXPECT_EQ(event.length, 516u);
+}
+
+TEST_F(TraceTest, OutsideTextIsNeverAFormat) {
+  const uint32_t elem = dbg_elem_create("fmt");
+  dbg_elem_flags_set(elem, 1);
+  acfg_trcmux_dbg_elem_set(elem);
+  testing::internal::CaptureStderr();
+  acfg_trace("ACFG: key:%s", "%s%n%x");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "acfg: ACFG: key:%s%n%x\n");
+  EXPECT_EQ(last_event().text, "ACFG: key:%s%n%x");
+}
+
+TEST(HistPrintEvent, NullTextIsRefused) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(acfg_hist_print_event(nullptr, 1, ACFG_TRACE_EVENT, 3, 4, 5), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "NULL buffer pointer\n");
+}
+
+TEST(HistPrintEvent, TraceEventPrintsHeaderAndUnknownEvent) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(acfg_hist_print_event("text", 1, ACFG_TRACE_EVENT, 3, 4, 5), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[5 1 3 4] E_ACFG_MSGUnknown Event\n");
+}
+
+TEST(HistPrintEvent, TextEventWithTopBitPrintsBracketedText) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(acfg_hist_print_event("hello", 1, 0x80510000u, 3, 4, 5), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[5 1 3 4] E_ACFG_MSG  [hello]");
+}
+
+}  // namespace
