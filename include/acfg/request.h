@@ -7,6 +7,10 @@
 #include "acfg/export.h"
 #include "acfg/status.h"
 
+/* Opcodes of the generation request and of the chunks of its response. */
+#define ACFG_OPC_REQUEST 7663u
+#define ACFG_OPC_RESPONSE 7664u
+
 ACFG_BEGIN_DECLS
 
 ACFG_END_DECLS
