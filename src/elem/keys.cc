@@ -44,10 +44,9 @@ uint32_t key_add_to_elem(acfg_elem_info *elem, uint32_t elem_id, const char *key
 
 uint32_t acfg_elem_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *key,
                                   const acfg_key_info *info) {
-  if (hdl == nullptr || key == nullptr || info == nullptr || info->lines == nullptr)
-    return ACFG_E_INVALID;
+  if (key == nullptr || info == nullptr || info->lines == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
-  const uint32_t status = acfg_elem_info_search(hdl, hdl->uuid, elem_id, &elem);
+  const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
   return acfg::key_add_to_elem(elem, elem_id, key, info->id, info->lines->str,
                                info->lines->len);
@@ -67,9 +66,9 @@ uint32_t acfg_elem_key_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_
 
 uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                       const char *key, const char *text, uint32_t level) {
-  if (hdl == nullptr || key == nullptr || text == nullptr) return ACFG_E_INVALID;
+  if (key == nullptr || text == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
-  const uint32_t status = acfg_elem_info_search(hdl, hdl->uuid, elem_id, &elem);
+  const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
   auto *gathered = static_cast<GString *>(g_hash_table_lookup(elem->keystr_table, key));
   if (gathered == nullptr) {
