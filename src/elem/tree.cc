@@ -17,6 +17,11 @@ constexpr size_t kTextRoom = 128;
 
 namespace acfg {
 
+uint32_t elem_find(acfg_service_info *hdl, uint32_t elem_id, acfg_elem_info **out) {
+  if (hdl == nullptr) return ACFG_E_INVALID;
+  return acfg_elem_info_search(hdl, hdl->uuid, elem_id, out);
+}
+
 uint32_t elem_find_traced(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                           acfg_elem_info **out) {
   const uint32_t status = acfg_elem_info_search(hdl, uuid, elem_id, out);
@@ -79,9 +84,8 @@ uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
 }
 
 uint32_t acfg_elem_property_set(acfg_service_info *hdl, uint32_t elem_id, uint32_t bits) {
-  if (hdl == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
-  const uint32_t status = acfg_elem_info_search(hdl, hdl->uuid, elem_id, &elem);
+  const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
   elem->flags |= bits;
   return ACFG_OK;
