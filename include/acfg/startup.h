@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "acfg/export.h"
+#include "acfg/request.h"
 #include "acfg/status.h"
 
 /* One node of a list of configuration file names (264 bytes on 32-bit builds). */
@@ -79,6 +80,34 @@ ACFG_EXPORT uint32_t acfg_startup_cfg_get(void *sysm_handle, const char *out_pat
  * configuration (diff finds no difference), else 0: also when either file is missing,
  * path is null, or the command line would not fit. */
 ACFG_EXPORT int acfg_is_ascii_cfg_file_empty(const char *path);
+
+/* ---- Configuration locations ----------------------------------------------------
+ *
+ * Each getter writes its result into a static buffer of ACFG_URI_MAX bytes of its own and
+ * returns it: cleared first, always terminated, cut at ACFG_URI_MAX - 1 characters when the
+ * result is longer. A request's startup_dir and cmdline are read no further than their
+ * fields, terminated there or not; a payload that does not hold a field whole reads it as
+ * empty, and a null message as an empty payload. The getters that say so trace their
+ * result (guarded). */
+
+/* The user's command line of request msg (cmdline); traces "User command line:%s". */
+ACFG_EXPORT char *acfg_cmdline_get(const struct msg *msg);
+/* startup_dir of request msg + "/bin"; traces "Startup URI:%s". */
+ACFG_EXPORT char *acfg_startup_cfg_uri_prefix_get(const struct msg *msg);
+/* startup_dir + "/debug"; traces "Debug URI:%s". */
+ACFG_EXPORT char *acfg_startup_debug_cfg_uri_prefix_get(const struct msg *msg);
+/* startup_dir + "/boot"; traces "Boot URI:%s". */
+ACFG_EXPORT char *acfg_startup_boot_cfg_uri_prefix_get(const struct msg *msg);
+/* The scratch directory on the Linux file system, "/tmp/acfg-linux"; traces "Linux dir:%s". */
+ACFG_EXPORT char *acfg_startup_cfg_linux_dir_get(void);
+/* The directory of process record pinfo (at ACFG_PINFO_DIR_OFFSET, read at most
+ * ACFG_URI_MAX bytes) + "/bin"; a null pinfo reads as an empty directory. Traces
+ * "Startup URI:%s". */
+ACFG_EXPORT char *acfg_pinfo_startup_cfg_uri_prefix_get(const acfg_pinfo *pinfo);
+/* prefix + "/" + middle + suffix; a null part counts as empty. Not traced. */
+ACFG_EXPORT char *acfg_uri_complete(const char *prefix, const char *middle, const char *suffix);
+/* A buffer that no operation of the library fills: it reads as an empty string. */
+ACFG_EXPORT char *acfg_startup_cfg_bin_dir_get(void);
 
 /* ---- Per-satellite configuration split ------------------------------------------ */
 
