@@ -125,6 +125,13 @@ ACFG_EXPORT uint32_t acfg_cb_start_cfg_get(const acfg_cb_cfg_req *req, acfg_cfg_
  * traced with dbg_elem. Returns 0. */
 ACFG_EXPORT uint32_t acfg_cb_save_cfg(uint32_t id, const char *path, uint32_t dbg_elem);
 
+/* Calls the generator of row `row` of acfg_cfg_cb_table with a1, a2 and a3; its result is
+ * not collected. The call is traced, and so is an invoker failure (with the invoker's
+ * text), with the library's debug element. A row outside 0 to acfg_cfg_cb_table_size - 1
+ * (such as the -1 of acfg_cfg_cb_table_search_by_sap() for no row) is traced and nothing
+ * is called. */
+ACFG_EXPORT void acfg_invoke_lib_func(int32_t row, uintptr_t a1, uintptr_t a2, uintptr_t a3);
+
 /* The invoker's handlers, exported so that the invoker can call them; each returns 0.
  * acfg_run_cfg_cb_invoke_handler stores fn(arg) in *result;
  * acfg_start_cfg_cb_invoke_handler stores fn(&block->req, &block->out) in *result, block
