@@ -100,12 +100,11 @@ uint32_t trace_rendering(const void *message, uint32_t len) {
 }  // namespace acfg
 
 acfg_tlv_hdl *acfg_tlv_hdl_init(void) {
-  auto *const hdl = static_cast<acfg_tlv_hdl *>(std::malloc(sizeof(acfg_tlv_hdl)));
+  auto *const hdl = static_cast<acfg_tlv_hdl *>(std::calloc(1, sizeof(acfg_tlv_hdl)));
   if (hdl == nullptr) {
     acfg_trace(" ERROR: could not malloc for rx handle\n");
     return nullptr;
   }
-  std::memset(hdl, 0, sizeof *hdl);
   acfg::localise(&hdl->rx);
   hdl->rx.queue = cli_queue;
   void *const block = std::malloc(ACFG_TLV_TX_SIZE);
