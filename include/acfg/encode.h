@@ -84,8 +84,7 @@ ACFG_EXPORT void acfg_filter_str_tlv_size_get(gpointer key, gpointer value, gpoi
 ACFG_EXPORT void acfg_filter_tag_tlv_size_get(gpointer key, gpointer value, gpointer total);
 
 /* keystr_table entry: adds L(k + 9) + L(n + 9), k the key string's length, n the text's. */
-ACFG_EXPORT void acfg_filter_keystr_tlv_size_get(gpointer key, gpointer value,
-                                                 gpointer total);
+ACFG_EXPORT void acfg_filter_keystr_tlv_size_get(gpointer key, gpointer value, gpointer total);
 
 /* key_table entry (value an acfg_key_info): adds L(n + 9) + L(12) + L(k + 9), n the length
  * of lines, k the key string's length. */
@@ -97,14 +96,12 @@ ACFG_EXPORT void acfg_filter_key_tlv_size_get(gpointer key, gpointer value, gpoi
  * on. The tree is only read. The walkers take an acfg_filter_ctx as user data. */
 
 /* acfg_element_info_tlv_add() for every element, in list order. */
-ACFG_EXPORT void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array,
-                                           uint32_t capacity);
+ACFG_EXPORT void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t capacity);
 
 /* The element's records in the order given at the top of this header; id_table by
  * id_kind: acfg_filter_tag_tlv_add for message entries, acfg_filter_str_tlv_add for text
  * entries. */
-ACFG_EXPORT void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array,
-                                           uint32_t capacity);
+ACFG_EXPORT void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity);
 
 /* One type-1 record per dependency, in list order. */
 ACFG_EXPORT void acfg_elem_dependency_info_tlv_add(acfg_elem_info *elem, void *array,
@@ -129,8 +126,8 @@ ACFG_EXPORT void acfg_filter_key_tlv_add(gpointer key, gpointer value, gpointer 
 /* Appends one record with tlv32_array_add(array, capacity, type, length, value, 0).
  * Returns its result: 0 when the record was added; otherwise the non-zero result, which
  * is also written to standard output in lower-case hexadecimal. */
-ACFG_EXPORT uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type,
-                                  uint32_t length, const void *value);
+ACFG_EXPORT uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type, uint32_t length,
+                                  const void *value);
 
 /* ---- Release pass ---------------------------------------------------------------------
  * Keys, key records, dependency, element and service records, saved copies and message
@@ -154,8 +151,7 @@ ACFG_EXPORT void acfg_elem_dependency_cleanup(acfg_elem_info *elem);
 ACFG_EXPORT gboolean acfg_filter_str_cleanup(gpointer key, gpointer value, gpointer unused);
 
 /* keystr_table entry: frees the key and, when not null, the GString value. */
-ACFG_EXPORT gboolean acfg_filter_keystr_cleanup(gpointer key, gpointer value,
-                                                gpointer unused);
+ACFG_EXPORT gboolean acfg_filter_keystr_cleanup(gpointer key, gpointer value, gpointer unused);
 
 /* key_table entry: frees the key and, when not null, the value's lines and the value. */
 ACFG_EXPORT gboolean acfg_filter_key_cleanup(gpointer key, gpointer value, gpointer unused);

@@ -29,7 +29,8 @@ typedef struct acfg_rsp_chunk_hdr {
   uint32_t chunk_size; /* body bytes in this message, 1 to ACFG_RSP_CHUNK_MAX */
 } acfg_rsp_chunk_hdr;
 
-ACFG_STATIC_ASSERT(sizeof(acfg_rsp_chunk_hdr) == ACFG_RSP_CHUNK_HDR_SIZE, "chunk header is 16 bytes");
+ACFG_STATIC_ASSERT(sizeof(acfg_rsp_chunk_hdr) == ACFG_RSP_CHUNK_HDR_SIZE,
+                   "chunk header is 16 bytes");
 ACFG_STATIC_ASSERT(offsetof(acfg_rsp_chunk_hdr, total_size) == 4, "total_size at 4");
 ACFG_STATIC_ASSERT(offsetof(acfg_rsp_chunk_hdr, sap) == 8, "sap at 8");
 ACFG_STATIC_ASSERT(offsetof(acfg_rsp_chunk_hdr, chunk_size) == 12, "chunk_size at 12");

@@ -58,8 +58,8 @@ uint32_t chunks_send(msg_handle_t *handle, uint32_t reply_sap, unsigned char *bo
   uint32_t sent = 0;
   while (sent < total) {
     const uint32_t chunk = std::min<uint32_t>(total - sent, ACFG_RSP_CHUNK_MAX);
-    const acfg_rsp_chunk_hdr header{static_cast<uint8_t>(sent + chunk == total), {0, 0, 0},
-                                    total, msg_sap_get(handle), chunk};
+    const acfg_rsp_chunk_hdr header{
+        static_cast<uint8_t>(sent + chunk == total), {0, 0, 0}, total, msg_sap_get(handle), chunk};
     unsigned char *const at = body + sent - sizeof header;
     std::memcpy(at, &header, sizeof header);
     acfg_trace("ACFG: Sending Data. Payload size = %d", static_cast<int>(chunk));
@@ -75,7 +75,9 @@ uint32_t chunks_send(msg_handle_t *handle, uint32_t reply_sap, unsigned char *bo
 
 }  // namespace
 
-void acfg_set_response_status(acfg_service_info *hdl, uint32_t status) { hdl->status = status; }
+void acfg_set_response_status(acfg_service_info *hdl, uint32_t status) {
+  hdl->status = status;
+}
 
 uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t *msg) {
   const uint32_t bound = acfg_service_info_tlv_size_get(hdl);

@@ -28,7 +28,9 @@ inline uint32_t word_at(const void *base, size_t offset) {
 }
 
 // L, the number of message bytes that travel.
-inline uint32_t length(const void *message) { return word_at(message, kLengthOffset); }
+inline uint32_t length(const void *message) {
+  return word_at(message, kLengthOffset);
+}
 
 // A message too short to hold its magic word is no valid message: its copy ends before
 // the word, and reading it would run past the block.
@@ -42,10 +44,14 @@ inline const void *saved_copy_message(const void *rxh) {
   return static_cast<const unsigned char *>(rxh) + kHeadroom;
 }
 
-inline uint32_t saved_copy_length(const void *rxh) { return length(saved_copy_message(rxh)); }
+inline uint32_t saved_copy_length(const void *rxh) {
+  return length(saved_copy_message(rxh));
+}
 
 // The heap block of a message entry, from the message address the table stores.
-inline void *entry_block(void *message) { return static_cast<unsigned char *>(message) - kHeadroom; }
+inline void *entry_block(void *message) {
+  return static_cast<unsigned char *>(message) - kHeadroom;
+}
 
 }  // namespace acfg::cmd_msg
 

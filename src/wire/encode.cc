@@ -27,7 +27,9 @@
 
 namespace {
 
-const acfg_filter_ctx &ctx_of(gpointer ctx) { return *static_cast<const acfg_filter_ctx *>(ctx); }
+const acfg_filter_ctx &ctx_of(gpointer ctx) {
+  return *static_cast<const acfg_filter_ctx *>(ctx);
+}
 
 void add(const acfg_filter_ctx &ctx, uint32_t type, uint32_t length, const void *value) {
   acfg_tlv_add(ctx.array, ctx.capacity, type, length, value);
@@ -62,8 +64,7 @@ void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t cap
 
 void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
   const acfg_filter_ctx ctx{ACFG_TLV_ELEM, array, capacity};
-  const uint32_t header[5] = {elem->uuid, elem->elem_id, elem->elem_arg, elem->flags,
-                              elem->is_tlv};
+  const uint32_t header[5] = {elem->uuid, elem->elem_id, elem->elem_arg, elem->flags, elem->is_tlv};
   add(ctx, ACFG_TLV_ELEM, sizeof header, header);
   acfg_elem_dependency_info_tlv_add(elem, array, capacity);
   add_gstring(ctx, ACFG_TLV_TEXT, elem->text);

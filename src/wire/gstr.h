@@ -8,10 +8,14 @@
 
 namespace acfg::gstr {
 
-inline size_t length(const GString *s) { return s != nullptr ? s->len : 0; }
+inline size_t length(const GString *s) {
+  return s != nullptr ? s->len : 0;
+}
 
 // The characters with their NUL: length(s) + 1 bytes.
-inline const char *chars(const GString *s) { return s != nullptr ? s->str : ""; }
+inline const char *chars(const GString *s) {
+  return s != nullptr ? s->str : "";
+}
 
 }  // namespace acfg::gstr
 

@@ -32,7 +32,9 @@ uint32_t load_word(const uint8_t *at) {
   return word;
 }
 
-bool known_type(uint32_t type) { return type < kTypes && type != 4; }
+bool known_type(uint32_t type) {
+  return type < kTypes && type != 4;
+}
 
 // Walks the records of the array; stops at the first one that does not lie wholly
 // inside the area or has an unknown type.
@@ -282,4 +284,6 @@ uint32_t acfg_rsp_body_decode(const uint8_t *body, uint32_t size, acfg_rsp_decod
   return ACFG_OK;
 }
 
-void acfg_rsp_decoded_cleanup(acfg_rsp_decoded *decoded) { std::free(decoded); }
+void acfg_rsp_decoded_cleanup(acfg_rsp_decoded *decoded) {
+  std::free(decoded);
+}

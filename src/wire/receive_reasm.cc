@@ -61,8 +61,7 @@ uint32_t acfg_rsp_reasm_chunk_add(acfg_rsp_reasm *r, uint32_t opcode, const void
   return r->status;
 }
 
-uint32_t acfg_rsp_reasm_body_get(const acfg_rsp_reasm *r, const uint8_t **body,
-                                 uint32_t *size) {
+uint32_t acfg_rsp_reasm_body_get(const acfg_rsp_reasm *r, const uint8_t **body, uint32_t *size) {
   if (r->status != ACFG_OK) return r->status;
   if (r->body == nullptr || r->received != r->total_size) return ACFG_E_RSP_INCOMPLETE;
   *body = r->body;
@@ -70,7 +69,9 @@ uint32_t acfg_rsp_reasm_body_get(const acfg_rsp_reasm *r, const uint8_t **body,
   return ACFG_OK;
 }
 
-uint32_t acfg_rsp_reasm_sap_get(const acfg_rsp_reasm *r) { return r->sap; }
+uint32_t acfg_rsp_reasm_sap_get(const acfg_rsp_reasm *r) {
+  return r->sap;
+}
 
 void acfg_rsp_reasm_cleanup(acfg_rsp_reasm *r) {
   std::free(r->body);
