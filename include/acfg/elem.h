@@ -166,9 +166,140 @@ ACFG_EXPORT uint32_t acfg_elem_conditional_dependency_add(acfg_service_info *hdl
 
 /* ---- Text lines --------------------------------------------------------------------- */
 
+/* Indentation: a level stands for two blanks. Levels above ACFG_INDENT_MAX are taken as
+ * ACFG_INDENT_MAX (254 blanks) by every operation that indents; the text itself is
+ * always added in full. */
+#define ACFG_INDENT_MAX 127u
+
+/* Appends indent levels of blanks and then str, unchanged (no line end is added), to the
+ * text of element (uuid, elem_id), uuid 0 meaning the default. The blanks are added also
+ * for an empty str. 0; ACFG_E_NOT_FOUND (traced) when the element is missing,
+ * ACFG_E_INVALID for a null hdl or str; the text is unchanged on failure. */
+ACFG_EXPORT uint32_t acfg_elem_str_add_indent_internal(acfg_service_info *hdl, uint32_t uuid,
+                                                       uint32_t elem_id, const char *str,
+                                                       uint32_t indent);
+
+/* As acfg_elem_str_add_indent_internal() on element (default uuid, elem_id). */
+ACFG_EXPORT uint32_t acfg_elem_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                              const char *str, uint32_t indent);
+
+/* As acfg_elem_str_add_indent_internal() on element (uuid, elem_id). */
+ACFG_EXPORT uint32_t acfg_external_elem_str_add_indent(acfg_service_info *hdl, uint32_t uuid,
+                                                       uint32_t elem_id, const char *str,
+                                                       uint32_t indent);
+
+/* As acfg_elem_str_add_indent() with no indentation. */
+ACFG_EXPORT uint32_t acfg_elem_str_add(acfg_service_info *hdl, uint32_t elem_id,
+                                       const char *str);
+
+/* As acfg_external_elem_str_add_indent() with no indentation. */
+ACFG_EXPORT uint32_t acfg_external_elem_str_add(acfg_service_info *hdl, uint32_t uuid,
+                                                uint32_t elem_id, const char *str);
+
+/* A rollback line: "!#" followed by str, the whole cut to 255 characters, added as
+ * acfg_elem_str_add_indent() adds its str. Same results. */
+ACFG_EXPORT uint32_t acfg_elem_rbk_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                  const char *str, uint32_t indent);
+
+/* As acfg_elem_rbk_str_add_indent() with no indentation. */
+ACFG_EXPORT uint32_t acfg_elem_rbk_str_add(acfg_service_info *hdl, uint32_t elem_id,
+                                           const char *str);
+
 /* strlen(s) + 1 rounded up to a multiple of 4: the room of s with its terminator in a
  * record of 32-bit words. 4 for the empty string; 0 for a null s, which takes no room. */
 ACFG_EXPORT uint32_t acfg_get_padded_string_length(const char *s);
+
+/* ---- Keys and key strings ---------------------------------------------------------- */
+
+/* The caller keeps every argument; the tables store copies (layouts with acfg_elem_info).
+ * Each successful call sets the element's is_tlv to 0, also when the key was there. */
+
+/* Adds key to the key_table of element (default uuid, elem_id) with a copy of info (its
+ * id and the text of its lines), unless the key is there already: then its first entry
+ * stays and info is not read. Takes no indentation level. 0; ACFG_E_NOT_FOUND when the
+ * element is missing, ACFG_E_NOMEM when the copy cannot be allocated (the table is then
+ * unchanged), ACFG_E_INVALID for a null hdl, key, info or info->lines. */
+ACFG_EXPORT uint32_t acfg_elem_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                              const char *key, const acfg_key_info *info);
+
+/* Adds a plain key, id 0 and lines a copy of the key itself, to element (uuid, elem_id),
+ * uuid 0 meaning the default; the default uuid is not changed. Results as
+ * acfg_elem_key_add_indent(). */
+ACFG_EXPORT uint32_t acfg_elem_key_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                       const char *key);
+
+/* Appends level levels of blanks (also before an empty text) and text, unchanged, to the
+ * text gathered under key in the keystr_table of element (default uuid, elem_id),
+ * creating the entry when the key is new. 0; ACFG_E_NOT_FOUND when the element is
+ * missing, ACFG_E_NOMEM when the key copy cannot be allocated, ACFG_E_INVALID for a null
+ * hdl, key or text; nothing changes on failure. */
+ACFG_EXPORT uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                  const char *key, const char *text,
+                                                  uint32_t level);
+
+/* ---- Scoped sections ---------------------------------------------------------------- */
+
+/* Each works on element (default uuid, elem_id) and opens its section with one fixed key
+ * line: "vlan %d\n", "vlan configuration %d\n", "vdc %d\n", "interface %s\n" (the
+ * name from ifindex_to_name) or "vrf " followed by the name, with no newline and no
+ * length limit. No key line is ever cut. */
+
+/* The key family registers the key line in key_table, as acfg_elem_key_add_indent() does,
+ * with the scope's acfg_key_info: id the VLAN number and empty lines for VLAN and VLAN
+ * configuration keys; id 0 and lines a copy of text (null: empty) for VDC and interface
+ * keys; id 0 and lines the key line for VRF keys. Despite the names they take no
+ * indentation level. 0; ACFG_E_NOT_FOUND when the element is missing (checked first);
+ * ACFG_E_RANGE (traced) for a VLAN number outside 1 to 4095; ACFG_E_NOMEM when a copy
+ * cannot be allocated; ACFG_E_INVALID for a null hdl or VRF name. */
+ACFG_EXPORT uint32_t acfg_elem_vlan_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                   int32_t vlan);
+ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_add_indent(acfg_service_info *hdl,
+                                                          uint32_t elem_id, int32_t vlan);
+ACFG_EXPORT uint32_t acfg_elem_vdc_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                  int32_t vdc, const char *text);
+ACFG_EXPORT uint32_t acfg_elem_ifindex_key_add_indent(acfg_service_info *hdl,
+                                                      uint32_t elem_id, uint32_t ifindex,
+                                                      const char *text);
+ACFG_EXPORT uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                  const char *vrf);
+
+/* The key-string family appends level levels of blanks and text under the key line, as
+ * acfg_elem_key_str_add_indent() does, with its results; VLAN numbers are not checked.
+ * ACFG_E_NOMEM also when the VRF key line cannot be allocated, ACFG_E_INVALID for a null
+ * VRF name or text. */
+ACFG_EXPORT uint32_t acfg_elem_vlan_key_str_add_indent(acfg_service_info *hdl,
+                                                       uint32_t elem_id, int32_t vlan,
+                                                       const char *text, uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_str_add_indent(acfg_service_info *hdl,
+                                                              uint32_t elem_id, int32_t vlan,
+                                                              const char *text,
+                                                              uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_vdc_key_str_add_indent(acfg_service_info *hdl,
+                                                      uint32_t elem_id, int32_t vdc,
+                                                      const char *text, uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_ifindex_key_str_add_indent(acfg_service_info *hdl,
+                                                          uint32_t elem_id, uint32_t ifindex,
+                                                          const char *text, uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_vrf_key_str_add_indent(acfg_service_info *hdl,
+                                                      uint32_t elem_id, const char *vrf,
+                                                      const char *text, uint32_t level);
+
+/* ---- Per-interface text ------------------------------------------------------------- */
+
+/* Appends level levels of blanks (none for an empty text) and text, unchanged, to the
+ * text entry of ifindex in the id_table of element (default uuid, elem_id), creating the
+ * entry when it is missing; sets ACFG_ELEM_FLAG_PER_INTF, is_tlv 0 and id_kind
+ * ACFG_ID_TEXT. 0; ACFG_E_NOT_FOUND when the element is missing; ACFG_E_KIND (traced)
+ * when its id_table holds command messages (id_kind ACFG_ID_MSG); ACFG_E_NOMEM when the
+ * interface key cannot be allocated; ACFG_E_INVALID for a null hdl or text. Nothing
+ * changes on failure. */
+ACFG_EXPORT uint32_t acfg_elem_ifindex_str_add_indent(acfg_service_info *hdl,
+                                                      uint32_t elem_id, uint32_t ifindex,
+                                                      const char *text, uint32_t level);
+
+/* As acfg_elem_ifindex_str_add_indent() with level 1. */
+ACFG_EXPORT uint32_t acfg_elem_ifindex_str_add(acfg_service_info *hdl, uint32_t elem_id,
+                                               uint32_t ifindex, const char *text);
 
 ACFG_END_DECLS
 
