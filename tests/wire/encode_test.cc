@@ -338,5 +338,26 @@ TEST_F(EncodeTest, RoundTripThroughTheDecoder) {
   acfg_rsp_decoded_cleanup(d);
 }
 
+// The element operations' own entries encode as the records above and are released by
+// the release pass (the fixture's tree) with nothing left over.
+TEST_F(EncodeTest, TreeBuiltByTheElementOperations) {
+  acfg_service_info *hdl = tree_.get();
+  elem_add(hdl, 5, 1);
+  ASSERT_EQ(acfg_elem_str_add(hdl, 1, "hostname sw\n"), ACFG_OK);
+  ASSERT_EQ(acfg_elem_vlan_key_add_indent(hdl, 1, 10), ACFG_OK);
+  ASSERT_EQ(acfg_elem_vlan_key_str_add_indent(hdl, 1, 20, "name v20\n", 1), ACFG_OK);
+  ASSERT_EQ(acfg_elem_ifindex_str_add(hdl, 1, 0x1A000000u, "shutdown\n"), ACFG_OK);
+  const std::vector<Rec> records = records_of(encode());
+  EXPECT_EQ(records, (std::vector<Rec>{{0, words({5, 1, 0, 0x4, 0})},
+                                       {2, text_value("hostname sw\n")},
+                                       {3, words({0x1A000000u})},
+                                       {2, text_value("  shutdown\n")},
+                                       {6, text_value("vlan 20\n")},
+                                       {2, text_value("  name v20\n")},
+                                       {7, words({10})},
+                                       {7, {0}},
+                                       {2, text_value("vlan 10\n")}}));
+}
+
 }  // namespace
 }  // namespace acfg_test
