@@ -23,8 +23,9 @@ struct Section {
 };
 
 void print_line_block(std::string_view text) {
+  if (text.empty()) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
-  if (!text.empty() && text.back() != '\n') std::putchar('\n');
+  if (text.back() != '\n') std::putchar('\n');
 }
 
 void print_sections(const char *what, std::vector<Section> sections) {
