@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "acfg/encode.h"
+#include "elem/elem_index.h"
 #include "wire/cmd_msg.h"
 
 namespace {
@@ -28,6 +29,7 @@ void acfg_service_info_cleanup(acfg_service_info *hdl) {
     acfg_element_info_cleanup(elem);
     elem = next;
   }
+  acfg::elem_index_release(hdl);
   std::free(hdl);
 }
 

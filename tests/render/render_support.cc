@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "acfg/encode.h"
 #include "acfg/trace.h"
 #include "platform/dbg.h"
 
@@ -44,42 +45,7 @@ void malloc_fail_after(unsigned skip) {
 void malloc_fail_clear() { malloc_armed = false; }
 
 void release_tree(acfg_service_info *hdl) {
-  if (hdl == nullptr) return;
-  for (acfg_elem_info *e = hdl->elems, *next; e != nullptr; e = next) {
-    next = e->next;
-    for (acfg_elem_dependency *d = e->deps, *dn; d != nullptr; d = dn) {
-      dn = d->next;
-      free(d);
-    }
-    GHashTableIter it;
-    gpointer key, value;
-    g_hash_table_iter_init(&it, e->id_table);
-    while (g_hash_table_iter_next(&it, &key, &value)) {
-      free(key);
-      if (e->id_kind == ACFG_ID_MSG)
-        free(acfg::copy_of_message(value));
-      else
-        g_string_free(static_cast<GString *>(value), TRUE);
-    }
-    g_hash_table_iter_init(&it, e->keystr_table);
-    while (g_hash_table_iter_next(&it, &key, &value)) {
-      free(key);
-      g_string_free(static_cast<GString *>(value), TRUE);
-    }
-    g_hash_table_iter_init(&it, e->key_table);
-    while (g_hash_table_iter_next(&it, &key, &value)) {
-      free(key);
-      g_string_free(static_cast<acfg_key_info *>(value)->lines, TRUE);
-      free(value);
-    }
-    g_hash_table_destroy(e->id_table);
-    g_hash_table_destroy(e->keystr_table);
-    g_hash_table_destroy(e->key_table);
-    g_string_free(e->text, TRUE);
-    free(e->rxh);
-    free(e);
-  }
-  free(hdl);
+  if (hdl != nullptr) acfg_service_info_cleanup(hdl);
 }
 
 std::vector<std::string> traces() {
