@@ -7,10 +7,11 @@
 
 namespace {
 
-// Removes every entry of the table through the walker, then destroys the table.
+// Removes every entry of the table through the walker, then destroys the table. An empty
+// table is not walked, as a walk visits every bucket.
 void release_table(GHashTable *table, GHRFunc walker) {
   if (table == nullptr) return;
-  g_hash_table_foreach_remove(table, walker, nullptr);
+  if (g_hash_table_size(table) != 0) g_hash_table_foreach_remove(table, walker, nullptr);
   g_hash_table_destroy(table);
 }
 
