@@ -26,8 +26,8 @@ uint32_t elem_find_traced(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_i
 
 // Adds key with (id, lines) to elem's key_table unless it is there, and sets is_tlv to 0.
 // 0, or ACFG_E_NOMEM with the table unchanged.
-uint32_t key_add_to_elem(acfg_elem_info *elem, uint32_t elem_id, const char *key, uint32_t id,
-                         const char *lines, size_t lines_len);
+uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, const char *lines,
+                         size_t lines_len);
 
 }  // namespace acfg
 

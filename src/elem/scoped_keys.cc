@@ -76,7 +76,9 @@ bool vlan_in_range(int32_t vlan, uint32_t elem_id) {
   return false;
 }
 
-const char *or_empty(const char *text) { return text != nullptr ? text : ""; }
+const char *or_empty(const char *text) {
+  return text != nullptr ? text : "";
+}
 
 }  // namespace
 
@@ -89,7 +91,7 @@ uint32_t acfg_elem_vlan_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
   if (!vlan_in_range(vlan, elem_id)) return ACFG_E_RANGE;
   const KeyLine line = key_line("vlan %d\n", vlan);
   acfg_trace("ACFG:(acfg_elem_vlan_key_add_indent) vlan key:%s", line.text);
-  return acfg::key_add_to_elem(elem, elem_id, line.text, static_cast<uint32_t>(vlan), "", 0);
+  return acfg::key_add_to_elem(elem, line.text, static_cast<uint32_t>(vlan), "", 0);
 }
 
 uint32_t acfg_elem_vlan_config_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
@@ -100,7 +102,7 @@ uint32_t acfg_elem_vlan_config_key_add_indent(acfg_service_info *hdl, uint32_t e
   if (!vlan_in_range(vlan, elem_id)) return ACFG_E_RANGE;
   const KeyLine line = key_line("vlan configuration %d\n", vlan);
   acfg_trace("ACFG:(acfg_elem_vlan_config_key_add_indent) vlan key:%s", line.text);
-  return acfg::key_add_to_elem(elem, elem_id, line.text, static_cast<uint32_t>(vlan), "", 0);
+  return acfg::key_add_to_elem(elem, line.text, static_cast<uint32_t>(vlan), "", 0);
 }
 
 uint32_t acfg_elem_vdc_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, int32_t vdc,
@@ -111,7 +113,7 @@ uint32_t acfg_elem_vdc_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, 
   const KeyLine line = key_line("vdc %d\n", vdc);
   acfg_trace("ACFG:(acfg_elem_vdc_key_add_indent) vdc key:%s", line.text);
   const char *lines = or_empty(text);
-  return acfg::key_add_to_elem(elem, elem_id, line.text, 0, lines, std::strlen(lines));
+  return acfg::key_add_to_elem(elem, line.text, 0, lines, std::strlen(lines));
 }
 
 uint32_t acfg_elem_ifindex_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
@@ -122,11 +124,10 @@ uint32_t acfg_elem_ifindex_key_add_indent(acfg_service_info *hdl, uint32_t elem_
   const KeyLine line = interface_key_line(ifindex);
   acfg_trace("ACFG:(acfg_elem_ifindex_key_add_indent) ifindex key:%s", line.text);
   const char *lines = or_empty(text);
-  return acfg::key_add_to_elem(elem, elem_id, line.text, 0, lines, std::strlen(lines));
+  return acfg::key_add_to_elem(elem, line.text, 0, lines, std::strlen(lines));
 }
 
-uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
-                                      const char *vrf) {
+uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *vrf) {
   if (vrf == nullptr) return ACFG_E_INVALID;
   const VrfKeyLine line(vrf);
   if (line.text == nullptr) return ACFG_E_NOMEM;
@@ -134,43 +135,41 @@ uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
   const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
   acfg_trace("ACFG:(acfg_elem_vrf_key_add_indent) vrf key:%s", line.text);
-  return acfg::key_add_to_elem(elem, elem_id, line.text, 0, line.text, std::strlen(line.text));
+  return acfg::key_add_to_elem(elem, line.text, 0, line.text, std::strlen(line.text));
 }
 
 // ---- Key strings -------------------------------------------------------------------
 
-uint32_t acfg_elem_vlan_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
-                                           int32_t vlan, const char *text, uint32_t level) {
+uint32_t acfg_elem_vlan_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, int32_t vlan,
+                                           const char *text, uint32_t level) {
   const KeyLine line = key_line("vlan %d\n", vlan);
   acfg_trace("ACFG:(acfg_elem_vlan_key_str_add_indent) vlan key:%s", line.text);
   return acfg_elem_key_str_add_indent(hdl, elem_id, line.text, text, level);
 }
 
 uint32_t acfg_elem_vlan_config_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
-                                                  int32_t vlan, const char *text,
-                                                  uint32_t level) {
+                                                  int32_t vlan, const char *text, uint32_t level) {
   const KeyLine line = key_line("vlan configuration %d\n", vlan);
   acfg_trace("ACFG:(acfg_elem_vlan_config_key_str_add_indent) vlan key:%s", line.text);
   return acfg_elem_key_str_add_indent(hdl, elem_id, line.text, text, level);
 }
 
-uint32_t acfg_elem_vdc_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
-                                          int32_t vdc, const char *text, uint32_t level) {
+uint32_t acfg_elem_vdc_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, int32_t vdc,
+                                          const char *text, uint32_t level) {
   const KeyLine line = key_line("vdc %d\n", vdc);
   acfg_trace("ACFG:(acfg_elem_vdc_key_str_add_indent) vdc key:%s", line.text);
   return acfg_elem_key_str_add_indent(hdl, elem_id, line.text, text, level);
 }
 
 uint32_t acfg_elem_ifindex_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
-                                              uint32_t ifindex, const char *text,
-                                              uint32_t level) {
+                                              uint32_t ifindex, const char *text, uint32_t level) {
   const KeyLine line = interface_key_line(ifindex);
   acfg_trace("ACFG:(acfg_elem_ifindex_key_str_add_indent) ifindex key:%s", line.text);
   return acfg_elem_key_str_add_indent(hdl, elem_id, line.text, text, level);
 }
 
-uint32_t acfg_elem_vrf_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
-                                          const char *vrf, const char *text, uint32_t level) {
+uint32_t acfg_elem_vrf_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *vrf,
+                                          const char *text, uint32_t level) {
   if (vrf == nullptr || text == nullptr) return ACFG_E_INVALID;
   const VrfKeyLine line(vrf);
   if (line.text == nullptr) return ACFG_E_NOMEM;

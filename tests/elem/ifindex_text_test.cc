@@ -37,9 +37,10 @@ TEST_F(IfindexTextTest, TextGathersPerInterfaceAndMarksTheElement) {
   EXPECT_EQ(e()->flags, ACFG_ELEM_FLAG_PER_INTF);
   EXPECT_EQ(e()->is_tlv, 0u);
   EXPECT_EQ(e()->id_kind, ACFG_ID_TEXT);
-  EXPECT_EQ(traces(), (std::vector<std::string>{"ACFG: Added(a\n) to Ifindex:1000300c for Elem:3",
-                                                "ACFG: Added(b\n) to Ifindex:1000300c for Elem:3",
-                                                "ACFG: Added(c\n) to Ifindex:3000000a for Elem:3"}));
+  EXPECT_EQ(traces(),
+            (std::vector<std::string>{"ACFG: Added(a\n) to Ifindex:1000300c for Elem:3",
+                                      "ACFG: Added(b\n) to Ifindex:1000300c for Elem:3",
+                                      "ACFG: Added(c\n) to Ifindex:3000000a for Elem:3"}));
 }
 
 TEST_F(IfindexTextTest, EmptyTextCreatesTheEntryWithoutBlanks) {
@@ -62,9 +63,9 @@ TEST_F(IfindexTextTest, ElementHoldingMessagesRefusesText) {
   EXPECT_EQ(e()->is_tlv, 1u);
   EXPECT_EQ(e()->flags, 0u);
   EXPECT_EQ(e()->id_kind, ACFG_ID_MSG);
-  EXPECT_EQ(traces(), (std::vector<std::string>{
-                          "ACFG: Elem:3 holds command messages per interface, text for "
-                          "Ifindex:9 refused"}));
+  EXPECT_EQ(traces(),
+            (std::vector<std::string>{"ACFG: Elem:3 holds command messages per interface, text for "
+                                      "Ifindex:9 refused"}));
 }
 
 TEST_F(IfindexTextTest, MissingElementOrNullTextChangesNothing) {

@@ -20,7 +20,8 @@ std::string g_forced_name;
 }  // namespace
 
 // Interposes the platform's ifindex_to_name so that names of any length can be tried.
-extern "C" __attribute__((visibility("default"))) int ifindex_to_name(char *buffer, uint32_t size, uint32_t ifindex) {
+extern "C" __attribute__((visibility("default"))) int ifindex_to_name(char *buffer, uint32_t size,
+                                                                      uint32_t ifindex) {
   if (g_forced_name.empty()) {
     using Fn = int (*)(char *, uint32_t, uint32_t);
     static const Fn platform = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "ifindex_to_name"));
@@ -62,8 +63,8 @@ TEST_F(ScopedKeysTest, VlanKeysAcceptOneTo4095Only) {
     int32_t vlan;
     bool accepted;
   };
-  const Case cases[] = {{1, true}, {4095, true}, {0, false}, {-1, false}, {4096, false},
-                        {INT32_MIN, false}};
+  const Case cases[] = {{1, true},   {4095, true},  {0, false},
+                        {-1, false}, {4096, false}, {INT32_MIN, false}};
   using Add = uint32_t (*)(acfg_service_info *, uint32_t, int32_t);
   struct Family {
     Add add;
@@ -88,9 +89,9 @@ TEST_F(ScopedKeysTest, VlanKeysAcceptOneTo4095Only) {
         EXPECT_EQ(f.add(hdl_, 3, c.vlan), ACFG_E_RANGE);
         EXPECT_EQ(g_hash_table_size(e()->key_table), before);
         EXPECT_EQ(e()->is_tlv, 1u);
-        EXPECT_EQ(traces(), (std::vector<std::string>{
-                                "ACFG:(acfg_elem_vlan_key_add_indent) vlan " +
-                                std::to_string(c.vlan) + " out of range for elem 3"}));
+        EXPECT_EQ(traces(),
+                  (std::vector<std::string>{"ACFG:(acfg_elem_vlan_key_add_indent) vlan " +
+                                            std::to_string(c.vlan) + " out of range for elem 3"}));
       }
     }
   }
