@@ -18,12 +18,14 @@
  * acfg_cb_save_cfg(). acfg_invoke_lib_func() calls the generator of one row of
  * acfg_cfg_cb_table (acfg/service.h).
  *
- * The program that loads the library supplies acfg_cb_table by defining acfg_cb_table and
+ * The program that loads the library supplies the table by defining acfg_cb_table and
  * acfg_cb_table_size itself, with default visibility (the linker then exports them from
- * the program, as the library holds the same names). The library reaches both only through the process's global
- * symbol scope, where the program's definitions come first; its own definitions, an empty
- * table of size 0, serve a program that has none, and every operation over the table then
- * does nothing.
+ * the program, as the library holds the same names). The library reaches both only
+ * through the process's global symbol scope, where the program's definitions come first;
+ * its own definitions, an empty table of size 0, serve a program that has none, and every
+ * operation over the table then does nothing. Names are used up to their terminator, or
+ * cut at the end of their field. With the platform stand-in, a lib_name holding a '/' is
+ * a path and any other is looked for along the dynamic loader's search path.
  *
  * Each function is loaded and called through the platform's dynamic library invoker. A
  * library or function that cannot be found, or a function that returns a non-zero status,

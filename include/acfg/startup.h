@@ -3,7 +3,8 @@
  * Capture and joining run ordinary programs through the system shell (system()) and
  * block until the child has ended. Every path they put on a command line reaches the
  * shell as one literal word, whatever characters it holds. A command line that does not
- * fit its buffer (ACFG_CMDLINE_MAX, ACFG_DIFF_CMDLINE_MAX) is never run, cut or not.
+ * fit its buffer (ACFG_CMDLINE_MAX, ACFG_DIFF_CMDLINE_MAX) is not run at all, since a cut
+ * command could do something else; when verbose, the operation says so.
  *
  * The location getters return pointers to static buffers of the library, overwritten by
  * the next call of the same operation; one request is handled at a time. */
@@ -55,7 +56,7 @@ ACFG_BEGIN_DECLS
  * flagged nodes it prints "Too many Startup config files" once and joins no more. Every
  * node of list is freed (free()), joined or not. When verbose it prints the command line
  * and the status that system() returned. Returns 0 whatever the command did; a null path,
- * or a command line longer than ACFG_CMDLINE_MAX, runs nothing (verbose: says so). */
+ * or a command line longer than ACFG_CMDLINE_MAX, runs nothing. */
 ACFG_EXPORT uint32_t acfg_cat_file(const char *out_path, const char *first_path,
                                    acfg_cfg_file_node *list, uint8_t verbose);
 

@@ -289,6 +289,9 @@ TEST_F(CaptureTest, StartupCaptureRefusesACommandThatDoesNotFit) {
   g_system.scripted_status = 0;
   const std::string out(ACFG_CMDLINE_MAX, 'o');
   EXPECT_EQ(acfg_startup_cfg_get(nullptr, out.c_str(), 0), ACFG_E_TOO_LONG);
+  // A startup directory whose saved configuration's path would not fit is not looked at.
+  ASSERT_EQ(sysm_dir_set(SYSM_DIR_STARTUP, std::string(SYSM_DIR_MAX - 1, 'd').c_str()), 0);
+  EXPECT_EQ(acfg_startup_cfg_get(nullptr, "/cfg/out", 0), ACFG_E_TOO_LONG);
   EXPECT_TRUE(g_system.commands.empty());
 }
 

@@ -117,6 +117,13 @@ TEST(ZebConfigUri, RefusesANameThatWouldBeCut) {
   EXPECT_EQ(acfg_get_zeb_config_uri(101, (fits + "d").c_str()), nullptr);
 }
 
+// The buffer is the library's export; the test reaches it only through the export.
+TEST(IntfName, IsAnExportedBufferOfSixtyFourBytes) {
+  static_assert(sizeof intf_name == 64);
+  std::strncpy(intf_name, "Ethernet101/1/1", sizeof intf_name - 1);
+  EXPECT_STREQ(intf_name, "Ethernet101/1/1");
+}
+
 // ---- acfg_parse_zeb_config ----------------------------------------------------------
 
 TEST_F(SatelliteTest, CopiesTheSatellitesInterfaceSections) {
