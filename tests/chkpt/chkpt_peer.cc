@@ -4,7 +4,8 @@
 //
 // Usage: chkpt_peer CLIENT_SAP
 // Once bound it tells CLIENT_SAP so (kReady), then serves requests until kStop. It exits
-// with kExitBadRequest for a request it cannot decode and kExitIdle when none comes.
+// with kExitSetUp when it cannot bind or report ready, kExitBadRequest for a request it
+// cannot decode and kExitIdle when none comes.
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -102,17 +103,20 @@ class Peer {
 int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: chkpt_peer CLIENT_SAP\n");
-    return kExitUsage;
+    return kExitSetUp;
   }
   const auto client_sap = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
   msg_handle_t *handle = msg_open(ACFG_CHKPT_SAP);
   if (!handle) {
     std::perror("chkpt_peer: msg_open");
-    return kExitUsage;
+    return kExitSetUp;
   }
   int exit_status = kExitIdle;
   if (msg_send(handle, MSG_NODE_LOCAL, client_sap, kReady, nullptr, 0, nullptr, nullptr,
-               nullptr) == 0) {
+               nullptr) != 0) {
+    std::perror("chkpt_peer: ready");
+    exit_status = kExitSetUp;
+  } else {
     Peer peer(handle);
     while (MsgPtr m{msg_recv(handle, kIdleMs)}) {
       if (msg_opcode_get(m.get()) == kStop) {

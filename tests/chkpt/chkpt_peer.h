@@ -18,8 +18,9 @@ constexpr uint32_t kFirstId = 42;
 constexpr uint32_t kNoSuchCheckpoint = 0x51;
 constexpr uint32_t kCheckpointExists = 0x52;
 
-// Exit statuses of the peer program besides 0.
-constexpr int kExitUsage = 1;
+// Exit statuses of the peer program besides 0: bad usage or no transport, a request it
+// cannot decode, no request for kIdleMs.
+constexpr int kExitSetUp = 1;
 constexpr int kExitBadRequest = 2;
 constexpr int kExitIdle = 3;
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "chkpt/chkpt_fixture.h"
@@ -57,14 +58,18 @@ class PeerProcess {
 class RoundTripTest : public testing::Test {
  protected:
   void SetUp() override {
-    client_ = msg_open(kClientSap);
+    client_ = msg_open(kClientSap);  // before the peer starts, so that its ready reaches us
     ASSERT_NE(client_, nullptr);
-    ASSERT_TRUE(peer_.started());
+    peer_ = std::make_unique<PeerProcess>(kClientSap);
+    ASSERT_TRUE(peer_->started());
     MsgPtr ready(msg_recv(client_, kReplyWaitMs));
     ASSERT_NE(ready, nullptr) << "the peer did not report ready";
     ASSERT_EQ(msg_opcode_get(ready.get()), chkpt_peer::kReady);
   }
-  void TearDown() override { msg_close(client_); }
+  void TearDown() override {
+    peer_.reset();
+    msg_close(client_);
+  }
 
   MsgPtr reply() {
     MsgPtr m(msg_recv(client_, kReplyWaitMs));
@@ -101,7 +106,7 @@ class RoundTripTest : public testing::Test {
     return m ? acfg_parse_rollback_reply(m.get(), value) : ~0u;
   }
 
-  PeerProcess peer_{kClientSap};
+  std::unique_ptr<PeerProcess> peer_;
   msg_handle_t *client_ = nullptr;
   int arg_ = 0;
 };
@@ -140,7 +145,7 @@ TEST_F(RoundTripTest, CreateRollbackDeleteAgainstThePeer) {
   m = reply();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(records_of(m.get()), (std::vector<Rec>{u32_rec(24, 1), u32_rec(26, 0)}));
-  EXPECT_EQ(peer_.wait_exit(kExitWaitMs), 0);
+  EXPECT_EQ(peer_->wait_exit(kExitWaitMs), 0);
 }
 
 }  // namespace
