@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "response_print.h"
 #include "platform/msg.h"
 #include "platform/vsan.h"
 
@@ -82,6 +83,7 @@ int main() {
                 DEMO_SERVICE_SAP);
   else
     std::fprintf(stderr, "requester: send failed: %s\n", std::strerror(msg_errno_get(handle)));
+  const bool answered = rc == 0 && response_receive_print(handle, 5000) == ACFG_OK;
   msg_close(handle);
-  return rc == 0 ? 0 : 1;
+  return answered ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 /* A sample service: it opens its SAP, starts the library and hands every message it
  * receives to acfg_process_msg(). Its generator prints the filters of each generation
- * request. It runs until SIGTERM or SIGINT, then reads what is already queued and exits. */
+ * request and answers it with the running configuration of sample_config.c. It runs until SIGTERM or SIGINT, then reads what is already queued and exits. */
 #include <acfg/acfg.h>
 
 #include <errno.h>
@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "demo.h"
+#include "sample_config.h"
 #include "platform/dbg.h"
 #include "platform/msg.h"
 #include "platform/vsan.h"
@@ -96,6 +97,8 @@ int32_t acfgcb_cfg_gen(msg_handle_t *handle, msg_t *msg, uintptr_t ctx) {
   print_excluded_services(msg);
   print_names(msg);
   printf("  exclude provisioning: %s\n", acfg_req_is_excl_provision(msg) ? "yes" : "no");
+  const uint32_t status = sample_config_respond(handle, msg);
+  printf("  answered with the running configuration: %s\n", acfg_status_str(status));
   fflush(stdout);
   return 0;
 }
