@@ -7,23 +7,7 @@
 
 #include "acfg/elem.h"
 #include "acfg/encode.h"
-
-namespace {
-
-bool fail_next_calloc = false;
-
-}  // namespace
-
-// The library's objects are linked into this test with calloc wrapped, so that a test
-// can refuse the index's table.
-extern "C" void *__real_calloc(size_t count, size_t size);
-extern "C" void *__wrap_calloc(size_t count, size_t size) {
-  if (fail_next_calloc) {
-    fail_next_calloc = false;
-    return nullptr;
-  }
-  return __real_calloc(count, size);
-}
+#include "support/failalloc.h"
 
 namespace {
 
@@ -34,7 +18,7 @@ class ElemIndexTest : public testing::Test {
     ASSERT_NE(hdl_, nullptr);
   }
   void TearDown() override {
-    fail_next_calloc = false;
+    failalloc::disarm();
     acfg_service_info_cleanup(hdl_);
   }
 
@@ -89,19 +73,25 @@ TEST_F(ElemIndexTest, AnElementLinkedByHandAtTheHeadIsFound) {
   EXPECT_NE(found(5, 20), nullptr);
 }
 
-// The index is created by the first add and grows at the 9th and the 17th.
+// The index is created by the first add and grows at the 9th and the 17th; the add's
+// allocations there are the index record, its table and the element, in that order.
 class ElemIndexGrowthTest : public ElemIndexTest, public testing::WithParamInterface<uint32_t> {};
 
 TEST_P(ElemIndexGrowthTest, RefusedRoomLeavesTheTreeUnchanged) {
   const uint32_t before = GetParam();
   for (uint32_t id = 1; id <= before; ++id) ASSERT_EQ(acfg_elem_add(hdl_, 5, id, 0), ACFG_OK);
   const std::vector<acfg_elem_info *> list = walk();
-  fail_next_calloc = true;
-  EXPECT_EQ(acfg_elem_add(hdl_, 6, 1, 0), ACFG_E_NOMEM);
-  EXPECT_EQ(walk(), list);
-  EXPECT_EQ(hdl_->uuid, before == 0 ? 0u : 5u);
-  EXPECT_EQ(found(6, 1), nullptr);
-  for (uint32_t id = 1; id <= before; ++id) EXPECT_NE(found(5, id), nullptr);
+  for (unsigned nth = 1; nth <= 3; ++nth) {
+    SCOPED_TRACE(nth);
+    failalloc::arm(nth, failalloc::Mode::kOnce);
+    EXPECT_EQ(acfg_elem_add(hdl_, 6, 1, 0), ACFG_E_NOMEM);
+    EXPECT_TRUE(failalloc::fired());
+    failalloc::disarm();
+    EXPECT_EQ(walk(), list);
+    EXPECT_EQ(hdl_->uuid, before == 0 ? 0u : 5u);
+    EXPECT_EQ(found(6, 1), nullptr);
+    for (uint32_t id = 1; id <= before; ++id) EXPECT_NE(found(5, id), nullptr);
+  }
   ASSERT_EQ(acfg_elem_add(hdl_, 6, 1, 0), ACFG_OK);
   EXPECT_EQ(found(6, 1), hdl_->elems);
 }
