@@ -106,7 +106,8 @@ bool elem_index_reserve(acfg_service_info *hdl) {
   const acfg_elem_index *index = current_index(hdl);
   if (index == nullptr) return false;
   if (index->count + 1 <= (index->mask + 1) / 2) return true;
-  return index_rebuild(hdl, 2 * (index->count + 1));
+  // The smallest table that holds one more is twice the size of this one.
+  return index_rebuild(hdl, index->count + 1);
 }
 
 void elem_index_add(acfg_service_info *hdl, acfg_elem_info *elem) {
