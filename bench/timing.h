@@ -41,8 +41,8 @@ uint32_t batch_size(Fn &&fn, uint32_t cap) {
   return batch_for(time_ns(fn), cap);
 }
 
-// What every benchmark reports: bytes per second of the response body and nanoseconds
-// per element and per line, from the nanoseconds its timed batches took in all.
+// What every benchmark reports: bytes per second of the response body, nanoseconds per
+// answer (one run of the workload), per element and per line, from the nanoseconds its timed batches took in all.
 struct Totals {
   double ns = 0;      // timed nanoseconds, all iterations
   uint64_t runs = 0;  // workload runs timed, all iterations
@@ -55,6 +55,7 @@ inline void report(benchmark::State &state, const Totals &t, uint64_t body_bytes
   state.counters["ns_per_elem"] = t.ns / runs / std::max<uint32_t>(elements, 1);
   state.counters["ns_per_line"] = t.ns / runs / std::max<uint32_t>(lines, 1);
   state.counters["body_bytes"] = static_cast<double>(body_bytes);
+  state.counters["ns_per_run"] = t.ns / runs;
 }
 
 }  // namespace acfg_bench
