@@ -16,7 +16,10 @@
 
 /* What an element's id_table holds. All its entries are of one kind: text entries
  * (interface index -> GString) or message entries (interface index -> command message
- * behind 44 bytes of header room). The encoder and the release pass go by this field. */
+ * behind 44 bytes of header room). The encoder and the release pass go by this field;
+ * is_tlv is only the word that the element's header record carries. An empty table is
+ * ACFG_ID_EMPTY; the first entry fixes the kind, and an operation that would add an entry
+ * of the other kind is refused with ACFG_E_KIND. */
 typedef enum acfg_id_kind {
   ACFG_ID_EMPTY = 0,
   ACFG_ID_TEXT = 1,
@@ -30,6 +33,26 @@ typedef struct acfg_elem_dependency {
   struct acfg_elem_dependency *next;
 } acfg_elem_dependency;
 
+/* One element. Everything it points to is its own and is released with it; all records
+ * below come from malloc/calloc/strdup (release with free) unless said otherwise, and
+ * every GString is released with g_string_free(s, TRUE). The tables are created without
+ * destroy functions, so the release pass frees keys and values itself:
+ *
+ *   id_table, text entries (id_kind ACFG_ID_TEXT):
+ *     key   malloc'd uint32_t holding the interface index (g_int_hash, g_int_equal)
+ *     value GString, created with room for 128 bytes, the text added for the interface
+ *   id_table, message entries (id_kind ACFG_ID_MSG): described with the rendering
+ *     operations that add them; same key.
+ *   key_table:
+ *     key   strdup'd key line, NUL-terminated, kept byte for byte (a trailing newline
+ *           belongs to the key)
+ *     value malloc'd acfg_key_info whose lines is a GString of its own
+ *   keystr_table:
+ *     key   strdup'd key line, as for key_table
+ *     value GString, created with room for 128 bytes, all text added under the key
+ *
+ * text is a GString created with room for 128 bytes. deps is a list of calloc'd
+ * acfg_elem_dependency records. */
 typedef struct acfg_elem_info {
   uint32_t uuid;
   uint32_t elem_id;
@@ -52,13 +75,100 @@ typedef struct acfg_service_info {
   acfg_elem_info *elems;
 } acfg_service_info;
 
-/* Value of a key_table entry. */
+/* Value of a key_table entry. As a table value it is malloc'd and its lines is a GString
+ * of its own; a caller handing one to acfg_elem_key_add_indent() keeps its record, which
+ * is only read. */
 typedef struct acfg_key_info {
   uint32_t id;    /* VLAN number of VLAN and VLAN-configuration keys, else 0 */
   GString *lines; /* text registered with the key */
 } acfg_key_info;
 
+/* Component of the elements that interface dependencies name. */
+#define ACFG_INTF_DEP_UUID 223u
+
+/* Property bits that the library itself sets in an element's flags. */
+#define ACFG_ELEM_FLAG_PER_INTF 0x4u /* per-interface content was added */
+#define ACFG_ELEM_FLAG_COND_DEP 0x8u /* a conditional dependency was added */
+
 ACFG_BEGIN_DECLS
+
+/* ---- Tree and elements ------------------------------------------------------------- */
+
+/* *out receives a new, zeroed tree (status 0, default uuid 0, no elements), or null when
+ * it cannot be allocated. The tree is released by acfg_service_info_cleanup() (done by
+ * acfg_respond()). A null out is ignored. */
+ACFG_EXPORT void acfg_hdl_init(acfg_service_info **out);
+
+/* Sets the tree's default uuid. A null hdl is ignored. */
+ACFG_EXPORT void acfg_srv_default_uuid_set(acfg_service_info *hdl, uint32_t uuid);
+
+/* A new element (uuid, elem_id) with the generator's elem_arg, linked in front of next:
+ * flags, is_tlv, rxh and deps 0, id_kind ACFG_ID_EMPTY, empty tables, an empty text with
+ * room for 128 bytes. Null when the element cannot be allocated. It joins no tree; the
+ * caller links it in. */
+ACFG_EXPORT acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_id,
+                                                  uint32_t elem_arg, acfg_elem_info *next);
+
+/* Finds element (uuid, elem_id) by a linear walk from the head of the list: 0 and *out
+ * set to it; ACFG_E_NOT_FOUND when there is none, *out untouched. uuid is taken as given
+ * (0 is not the default here). ACFG_E_INVALID for a null hdl or out. */
+ACFG_EXPORT uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid,
+                                           uint32_t elem_id, acfg_elem_info **out);
+
+/* Adds element (uuid, elem_id) at the head of the list; when the tree's default uuid is
+ * still 0 it becomes uuid. 0; ACFG_E_EXISTS when the element is there already,
+ * ACFG_E_NOMEM when it cannot be allocated, ACFG_E_INVALID for a null hdl; the tree is
+ * unchanged on every failure. */
+ACFG_EXPORT uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                   uint32_t elem_arg);
+
+/* ORs bits into the flags of element (default uuid, elem_id); bits are never cleared.
+ * 0; ACFG_E_NOT_FOUND when there is no such element, ACFG_E_INVALID for a null hdl. */
+ACFG_EXPORT uint32_t acfg_elem_property_set(acfg_service_info *hdl, uint32_t elem_id,
+                                            uint32_t bits);
+
+/* ---- Dependencies ------------------------------------------------------------------- */
+
+/* A new dependency record linked in front of next, or null when it cannot be allocated. */
+ACFG_EXPORT acfg_elem_dependency *acfg_elem_dependency_create(uint32_t dep_uuid,
+                                                              uint32_t dep_elem_id,
+                                                              uint32_t conditional,
+                                                              acfg_elem_dependency *next);
+
+/* Records that element (uuid, elem_id) (uuid 0: the default) depends on (dep_uuid,
+ * dep_elem_id), at the head of its deps; the target is not checked. A conditional of 1
+ * also sets ACFG_ELEM_FLAG_COND_DEP. Repeating a dependency adds another record.
+ * 0; ACFG_E_NOT_FOUND (traced) when the owning element is missing, ACFG_E_NOMEM when the
+ * record cannot be allocated, ACFG_E_INVALID for a null hdl; nothing changes then. */
+ACFG_EXPORT uint32_t acfg_elem_dependency_add_internal(acfg_service_info *hdl, uint32_t uuid,
+                                                       uint32_t elem_id, uint32_t dep_uuid,
+                                                       uint32_t dep_elem_id,
+                                                       uint32_t conditional);
+
+/* An unconditional dependency of element (default uuid, elem_id). */
+ACFG_EXPORT uint32_t acfg_elem_dependency_add(acfg_service_info *hdl, uint32_t elem_id,
+                                              uint32_t dep_uuid, uint32_t dep_elem_id);
+
+/* An unconditional dependency of element (uuid, elem_id), uuid 0 meaning the default. */
+ACFG_EXPORT uint32_t acfg_external_elem_dependency_add(acfg_service_info *hdl, uint32_t uuid,
+                                                       uint32_t elem_id, uint32_t dep_uuid,
+                                                       uint32_t dep_elem_id);
+
+/* A dependency of element (default uuid, elem_id) on interface element dep_elem_id
+ * (component ACFG_INTF_DEP_UUID). */
+ACFG_EXPORT uint32_t acfg_elem_intf_dependency_add(acfg_service_info *hdl, uint32_t elem_id,
+                                                   uint32_t dep_elem_id);
+
+/* A conditional dependency of element (default uuid, elem_id). */
+ACFG_EXPORT uint32_t acfg_elem_conditional_dependency_add(acfg_service_info *hdl,
+                                                          uint32_t elem_id, uint32_t dep_uuid,
+                                                          uint32_t dep_elem_id);
+
+/* ---- Text lines --------------------------------------------------------------------- */
+
+/* strlen(s) + 1 rounded up to a multiple of 4: the room of s with its terminator in a
+ * record of 32-bit words. 4 for the empty string; 0 for a null s, which takes no room. */
+ACFG_EXPORT uint32_t acfg_get_padded_string_length(const char *s);
 
 ACFG_END_DECLS
 

@@ -5,10 +5,21 @@
  * opcode and their sender's address, and carry payloads of up to MSG_PAYLOAD_MAX bytes.
  *
  * The stand-in carries each message as one Unix datagram in the abstract socket namespace,
- * named by the transport domain and the SAP, so two processes on one machine talk with no
- * set-up, and one process may open several handles and talk to itself. The domain comes
- * from msg_domain_set(), else the environment variable ACFG_MSG_DOMAIN, else "acfg";
- * separate domains keep concurrent test runs apart.
+ * named by the transport domain and the address (msg_socket_address), so two processes on
+ * one machine talk with no set-up. The domain comes from msg_domain_set(), else the
+ * environment variable ACFG_MSG_DOMAIN, else "acfg"; separate domains keep concurrent test
+ * runs apart. A message to a handle of the same process is queued on that handle directly,
+ * so one process may open several handles and send itself any number of messages before it
+ * reads them. Between processes a send waits at most MSG_SEND_TIMEOUT_MS for room at the
+ * receiver. Handles are not shared between threads.
+ *
+ * Datagram format, host byte order: magic MSG_WIRE_MAGIC (u32), opcode (u32), sender node
+ * (u32), sender SAP (u32), payload length (u32), then the payload. A datagram that is
+ * shorter than its header, has another magic, disagrees with its length word or does not
+ * come from the socket of the sender it names is dropped unread.
+ *
+ * Per-opcode option bits are kept per handle (up to MSG_OPTIONS_MAX opcodes) and have no
+ * effect on this stand-in's delivery.
  *
  * Operations that fail return -1 or null and leave the error number in errno and, for a
  * handle, in msg_errno_get(handle). */
@@ -16,6 +27,8 @@
 #define ACFG_PLATFORM_MSG_H
 
 #include <stdint.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -24,23 +37,35 @@ extern "C" {
 #define MSG_NODE_LOCAL 0xFE000000u
 #define MSG_PAYLOAD_MAX (256u * 1024u)
 #define MSG_SEND_OPTIONS_WORDS 19
+#define MSG_SEND_TIMEOUT_MS 10000
+#define MSG_OPTIONS_MAX 64
+#define MSG_DOMAIN_MAX 64
+#define MSG_WIRE_MAGIC 0x4D534731u /* "MSG1" */
 
 typedef struct msg_handle msg_handle_t;
 typedef struct msg msg_t;
 
-/* Selects the transport domain for handles opened afterwards; name at most 64 bytes. */
+/* Selects the transport domain for handles opened afterwards: 0, or -1 with errno EINVAL
+ * for a null name or one longer than MSG_DOMAIN_MAX bytes. */
 int msg_domain_set(const char *name);
+
+/* Fills addr with the socket name of {node, sap} in the current domain and returns the
+ * length to pass with it, for tools that speak to a handle without one of their own. */
+socklen_t msg_socket_address(uint32_t node, uint32_t sap, struct sockaddr_un *addr);
 
 /* Binds a handle to sap on the local node; null with errno EADDRINUSE when it is taken. */
 msg_handle_t *msg_open(uint32_t sap);
+/* Closes the handle and frees the messages still queued on it; null is ignored. */
 void msg_close(msg_handle_t *handle);
 
 /* Sends length bytes of data with opcode to {node, sap}. arg7 is the caller's transport
  * argument, passed through. reply_to, when not null, is a received message that this one
- * answers: it goes to that message's sender, and node, sap and opcode are then ignored.
- * options is null or a record of MSG_SEND_OPTIONS_WORDS words (word 0: delivery flags).
- * Returns 0 when sent, -1 when not (errno: ECONNREFUSED for nobody at the address,
- * EMSGSIZE above MSG_PAYLOAD_MAX, or an injected error). */
+ * answers: it goes to that message's sender with that message's opcode, and node, sap and
+ * opcode are then ignored. options is null or a record of MSG_SEND_OPTIONS_WORDS words
+ * (word 0: delivery flags, unused by this stand-in).
+ * Returns 0 when sent, -1 when not (errno: EINVAL for a null handle or null data with a
+ * length, EMSGSIZE above MSG_PAYLOAD_MAX, ECONNREFUSED for nobody at the address, EAGAIN
+ * when the receiver had no room in time, or an injected error). */
 int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode,
              const void *data, uint32_t length, void *arg7, const msg_t *reply_to,
              const uint32_t *options);
@@ -49,19 +74,23 @@ int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode,
  * Null on timeout (errno ETIMEDOUT) or failure. The message is the caller's: msg_free. */
 msg_t *msg_recv(msg_handle_t *handle, int timeout_ms);
 
-/* A message built in memory, as if received from {MSG_NODE_LOCAL, sender_sap}. */
+/* A message built in memory, as if received from {MSG_NODE_LOCAL, sender_sap}; null with
+ * errno EINVAL (null payload with a size), EMSGSIZE or ENOMEM. */
 msg_t *msg_create(uint32_t opcode, uint32_t sender_sap, const void *payload, uint32_t size);
 void msg_free(msg_t *message);
 
-void *msg_payload_get(const msg_t *message);   /* null when the message has no payload */
+/* Accessors of a message; a null message reads as null or 0. */
+void *msg_payload_get(const msg_t *message); /* null when the message has no payload */
 uint32_t msg_payload_size(const msg_t *message);
 uint32_t msg_opcode_get(const msg_t *message);
 uint32_t msg_sender_node_get(const msg_t *message);
 uint32_t msg_sender_sap_get(const msg_t *message);
 
 uint32_t msg_sap_get(const msg_handle_t *handle);
-/* Per-opcode option bits of the handle, 16 bits; unknown opcodes read as 0. */
+/* Per-opcode option bits of the handle, as last set; unknown opcodes read as 0. */
 uint32_t msg_options_get(const msg_handle_t *handle, uint32_t opcode);
+/* Replaces them; when MSG_OPTIONS_MAX opcodes already have options, a new opcode is not
+ * kept and the handle's error number becomes ENOSPC. */
 void msg_options_set(msg_handle_t *handle, uint32_t opcode, uint32_t options);
 /* The error number of the last failed operation on the handle; 0 if none. */
 int msg_errno_get(const msg_handle_t *handle);

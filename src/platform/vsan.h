@@ -18,10 +18,10 @@ typedef struct vsan_set {
   uint8_t bytes[VSAN_SET_SIZE];
 } vsan_set_t;
 
-int vsan_set_init(vsan_set_t *set);                          /* empties the set; 0 */
-int vsan_set_copy(vsan_set_t *dst, const vsan_set_t *src);   /* 0, or -1 on a null set */
-int vsan_set_add(vsan_set_t *set, uint32_t vsan);            /* 0, or -1 above VSAN_MAX */
-int vsan_set_test(const vsan_set_t *set, uint32_t vsan);     /* non-zero when a member */
+int vsan_set_init(vsan_set_t *set);                        /* empties the set; 0, -1 on null */
+int vsan_set_copy(vsan_set_t *dst, const vsan_set_t *src); /* 0, or -1 on a null set */
+int vsan_set_add(vsan_set_t *set, uint32_t vsan);          /* 0, or -1 on null or above VSAN_MAX */
+int vsan_set_test(const vsan_set_t *set, uint32_t vsan);   /* 1 when a member, else 0 */
 
 #ifdef __cplusplus
 }

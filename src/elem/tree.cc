@@ -1,0 +1,137 @@
+// The element tree: handle, elements, properties and dependencies.
+//
+// Elements and dependencies live in singly linked lists that grow at the head, so the
+// response carries them newest first. Records are allocated with the C library so that
+// exhaustion comes back as ACFG_E_NOMEM instead of aborting the service.
+#include <cstdlib>
+
+#include "acfg/elem.h"
+#include "elem/elem_internal.h"
+#include "trace/trace.h"
+
+namespace {
+
+constexpr size_t kTextRoom = 128;
+
+}  // namespace
+
+namespace acfg {
+
+uint32_t elem_find_traced(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                          acfg_elem_info **out) {
+  const uint32_t status = acfg_elem_info_search(hdl, uuid, elem_id, out);
+  if (status == ACFG_E_NOT_FOUND)
+    acfg_trace("ACFG: Unable to find  UUID:%d Elem:%d", uuid, elem_id);
+  return status;
+}
+
+}  // namespace acfg
+
+void acfg_hdl_init(acfg_service_info **out) {
+  if (out == nullptr) return;
+  *out = static_cast<acfg_service_info *>(std::calloc(1, sizeof(acfg_service_info)));
+}
+
+void acfg_srv_default_uuid_set(acfg_service_info *hdl, uint32_t uuid) {
+  if (hdl != nullptr) hdl->uuid = uuid;
+}
+
+acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_id, uint32_t elem_arg,
+                                      acfg_elem_info *next) {
+  auto *elem = static_cast<acfg_elem_info *>(std::calloc(1, sizeof(acfg_elem_info)));
+  if (elem == nullptr) return nullptr;
+  elem->uuid = uuid;
+  elem->elem_id = elem_id;
+  elem->elem_arg = elem_arg;
+  elem->next = next;
+  elem->id_kind = ACFG_ID_EMPTY;
+  elem->text = g_string_sized_new(kTextRoom);
+  elem->id_table = g_hash_table_new(g_int_hash, g_int_equal);
+  elem->key_table = g_hash_table_new(g_str_hash, g_str_equal);
+  elem->keystr_table = g_hash_table_new(g_str_hash, g_str_equal);
+  return elem;
+}
+
+uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                               acfg_elem_info **out) {
+  if (hdl == nullptr || out == nullptr) return ACFG_E_INVALID;
+  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
+    if (elem->elem_id == elem_id && elem->uuid == uuid) {
+      *out = elem;
+      return ACFG_OK;
+    }
+  }
+  return ACFG_E_NOT_FOUND;
+}
+
+uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                       uint32_t elem_arg) {
+  acfg_elem_info *existing = nullptr;
+  const uint32_t found = acfg_elem_info_search(hdl, uuid, elem_id, &existing);
+  if (found == ACFG_OK) return ACFG_E_EXISTS;
+  if (found != ACFG_E_NOT_FOUND) return found;
+  acfg_elem_info *elem = acfg_elem_info_create(uuid, elem_id, elem_arg, hdl->elems);
+  if (elem == nullptr) return ACFG_E_NOMEM;
+  // The default uuid is taken only once the element is in, so a failed add changes nothing.
+  if (hdl->uuid == 0) hdl->uuid = uuid;
+  hdl->elems = elem;
+  return ACFG_OK;
+}
+
+uint32_t acfg_elem_property_set(acfg_service_info *hdl, uint32_t elem_id, uint32_t bits) {
+  if (hdl == nullptr) return ACFG_E_INVALID;
+  acfg_elem_info *elem = nullptr;
+  const uint32_t status = acfg_elem_info_search(hdl, hdl->uuid, elem_id, &elem);
+  if (status != ACFG_OK) return status;
+  elem->flags |= bits;
+  return ACFG_OK;
+}
+
+acfg_elem_dependency *acfg_elem_dependency_create(uint32_t dep_uuid, uint32_t dep_elem_id,
+                                                  uint32_t conditional,
+                                                  acfg_elem_dependency *next) {
+  auto *dep = static_cast<acfg_elem_dependency *>(std::calloc(1, sizeof(acfg_elem_dependency)));
+  if (dep == nullptr) return nullptr;
+  dep->dep_uuid = dep_uuid;
+  dep->dep_elem_id = dep_elem_id;
+  dep->conditional = conditional;
+  dep->next = next;
+  return dep;
+}
+
+uint32_t acfg_elem_dependency_add_internal(acfg_service_info *hdl, uint32_t uuid,
+                                           uint32_t elem_id, uint32_t dep_uuid,
+                                           uint32_t dep_elem_id, uint32_t conditional) {
+  if (hdl == nullptr) return ACFG_E_INVALID;
+  uuid = acfg::effective_uuid(hdl, uuid);
+  acfg_elem_info *elem = nullptr;
+  const uint32_t status = acfg::elem_find_traced(hdl, uuid, elem_id, &elem);
+  if (status != ACFG_OK) return status;
+  acfg_elem_dependency *dep =
+      acfg_elem_dependency_create(dep_uuid, dep_elem_id, conditional, elem->deps);
+  if (dep == nullptr) return ACFG_E_NOMEM;
+  elem->deps = dep;
+  if (conditional == 1) elem->flags |= ACFG_ELEM_FLAG_COND_DEP;
+  return ACFG_OK;
+}
+
+uint32_t acfg_elem_dependency_add(acfg_service_info *hdl, uint32_t elem_id, uint32_t dep_uuid,
+                                  uint32_t dep_elem_id) {
+  return acfg_elem_dependency_add_internal(hdl, 0, elem_id, dep_uuid, dep_elem_id, 0);
+}
+
+uint32_t acfg_external_elem_dependency_add(acfg_service_info *hdl, uint32_t uuid,
+                                           uint32_t elem_id, uint32_t dep_uuid,
+                                           uint32_t dep_elem_id) {
+  return acfg_elem_dependency_add_internal(hdl, uuid, elem_id, dep_uuid, dep_elem_id, 0);
+}
+
+uint32_t acfg_elem_intf_dependency_add(acfg_service_info *hdl, uint32_t elem_id,
+                                       uint32_t dep_elem_id) {
+  return acfg_elem_dependency_add(hdl, elem_id, ACFG_INTF_DEP_UUID, dep_elem_id);
+}
+
+uint32_t acfg_elem_conditional_dependency_add(acfg_service_info *hdl, uint32_t elem_id,
+                                              uint32_t dep_uuid, uint32_t dep_elem_id) {
+  return acfg_elem_dependency_add_internal(hdl, 0, elem_id, dep_uuid, dep_elem_id, 1);
+}

@@ -1,0 +1,294 @@
+// Message transport stand-in: delivery inside one process and between two, boundaries,
+// replies, errors, injected faults, timeouts and datagrams that are not sound.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/msg.h"
+
+namespace {
+
+constexpr uint32_t kSapA = 100;
+constexpr uint32_t kSapB = 200;
+constexpr uint32_t kNobody = 999;
+
+// The largest payload a response chunk uses: its 16-byte header and 51200 body bytes.
+constexpr uint32_t kChunkPayload = 51216;
+
+struct MsgFree {
+  void operator()(msg_t *m) const { msg_free(m); }
+};
+using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+
+std::vector<unsigned char> pattern(size_t size, unsigned seed) {
+  std::vector<unsigned char> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>((i * 131 + seed) >> 3);
+  return bytes;
+}
+
+// The message's payload bytes; empty when it has none.
+std::vector<unsigned char> payload_of(const msg_t *m) {
+  const auto *p = static_cast<const unsigned char *>(msg_payload_get(m));
+  return std::vector<unsigned char>(p, p + msg_payload_size(m));
+}
+
+class MsgTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    a_ = msg_open(kSapA);
+    b_ = msg_open(kSapB);
+    ASSERT_NE(a_, nullptr);
+    ASSERT_NE(b_, nullptr);
+  }
+  void TearDown() override {
+    msg_close(a_);
+    msg_close(b_);
+  }
+
+  int send(msg_handle_t *from, uint32_t sap, uint32_t opcode, const std::vector<unsigned char> &data) {
+    return msg_send(from, MSG_NODE_LOCAL, sap, opcode, data.data(), static_cast<uint32_t>(data.size()),
+                    nullptr, nullptr, nullptr);
+  }
+
+  msg_handle_t *a_ = nullptr;
+  msg_handle_t *b_ = nullptr;
+};
+
+TEST_F(MsgTest, DeliversOpcodePayloadAndSenderInOrder) {
+  const std::vector<std::vector<unsigned char>> payloads = {
+      pattern(5, 1), {}, pattern(kChunkPayload, 2), pattern(MSG_PAYLOAD_MAX, 3)};
+  for (size_t i = 0; i < payloads.size(); ++i)
+    ASSERT_EQ(send(a_, kSapB, 7000 + static_cast<uint32_t>(i), payloads[i]), 0) << i;
+  for (size_t i = 0; i < payloads.size(); ++i) {
+    MsgPtr m(msg_recv(b_, 1000));
+    ASSERT_NE(m, nullptr) << i;
+    EXPECT_EQ(msg_opcode_get(m.get()), 7000 + i);
+    EXPECT_EQ(msg_sender_node_get(m.get()), MSG_NODE_LOCAL);
+    EXPECT_EQ(msg_sender_sap_get(m.get()), kSapA);
+    EXPECT_EQ(msg_payload_size(m.get()), payloads[i].size());
+    if (payloads[i].empty())
+      EXPECT_EQ(msg_payload_get(m.get()), nullptr);
+    else
+      EXPECT_EQ(payload_of(m.get()), payloads[i]);
+  }
+}
+
+TEST_F(MsgTest, OneProcessQueuesManyLargeMessagesBeforeReading) {
+  constexpr int kCount = 40;  // far more than a socket would hold unread
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(send(a_, kSapB, 7664, pattern(kChunkPayload, i)), 0) << i;
+  for (int i = 0; i < kCount; ++i) {
+    MsgPtr m(msg_recv(b_, 0));
+    ASSERT_NE(m, nullptr) << i;
+    EXPECT_EQ(payload_of(m.get()), pattern(kChunkPayload, i)) << i;
+  }
+}
+
+TEST_F(MsgTest, ReplyGoesToTheSenderWithItsOpcode) {
+  ASSERT_EQ(send(a_, kSapB, 7683, pattern(8, 0)), 0);
+  MsgPtr request(msg_recv(b_, 1000));
+  ASSERT_NE(request, nullptr);
+  const std::vector<unsigned char> answer = pattern(12, 7);
+  ASSERT_EQ(msg_send(b_, MSG_NODE_LOCAL, 0, 0, answer.data(), 12, nullptr, request.get(), nullptr), 0);
+  MsgPtr reply(msg_recv(a_, 1000));
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(msg_opcode_get(reply.get()), 7683u);
+  EXPECT_EQ(msg_sender_sap_get(reply.get()), kSapB);
+  EXPECT_EQ(payload_of(reply.get()), answer);
+}
+
+TEST_F(MsgTest, RefusedSendsReportTheirErrorNumber) {
+  const unsigned char byte = 1;
+  struct Case {
+    const char *what;
+    uint32_t node, sap;
+    const void *data;
+    uint32_t length;
+    int error;
+  } cases[] = {
+      {"nobody at the SAP", MSG_NODE_LOCAL, kNobody, &byte, 1, ECONNREFUSED},
+      {"another node", 0x01000000u, kSapB, &byte, 1, ECONNREFUSED},
+      {"too large", MSG_NODE_LOCAL, kSapB, &byte, MSG_PAYLOAD_MAX + 1, EMSGSIZE},
+      {"null data with a length", MSG_NODE_LOCAL, kSapB, nullptr, 4, EINVAL},
+  };
+  for (const Case &c : cases) {
+    errno = 0;
+    EXPECT_EQ(msg_send(a_, c.node, c.sap, 1, c.data, c.length, nullptr, nullptr, nullptr), -1) << c.what;
+    EXPECT_EQ(errno, c.error) << c.what;
+    EXPECT_EQ(msg_errno_get(a_), c.error) << c.what;
+  }
+  EXPECT_EQ(msg_send(nullptr, MSG_NODE_LOCAL, kSapB, 1, &byte, 1, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(msg_recv(b_, 0), nullptr);  // nothing of the above arrived
+}
+
+TEST_F(MsgTest, InjectedFaultFailsSendsAfterTheGivenCount) {
+  msg_send_fault_set(a_, 1, EPIPE);
+  EXPECT_EQ(send(a_, kSapB, 1, pattern(4, 0)), 0);
+  EXPECT_EQ(send(a_, kSapB, 2, pattern(4, 0)), -1);
+  EXPECT_EQ(msg_errno_get(a_), EPIPE);
+  EXPECT_EQ(send(a_, kSapB, 3, pattern(4, 0)), -1);
+  msg_send_fault_clear(a_);
+  EXPECT_EQ(send(a_, kSapB, 4, pattern(4, 0)), 0);
+  std::vector<uint32_t> opcodes;
+  while (MsgPtr m{msg_recv(b_, 0)}) opcodes.push_back(msg_opcode_get(m.get()));
+  EXPECT_EQ(opcodes, (std::vector<uint32_t>{1, 4}));
+}
+
+TEST_F(MsgTest, ReceiveTimesOut) {
+  errno = 0;
+  EXPECT_EQ(msg_recv(b_, 20), nullptr);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_EQ(msg_errno_get(b_), ETIMEDOUT);
+}
+
+TEST_F(MsgTest, SapCanBeBoundOnce) {
+  errno = 0;
+  EXPECT_EQ(msg_open(kSapA), nullptr);
+  EXPECT_EQ(errno, EADDRINUSE);
+  EXPECT_EQ(msg_sap_get(a_), kSapA);
+}
+
+TEST_F(MsgTest, DomainsKeepHandlesApart) {
+  ASSERT_EQ(msg_domain_set("elsewhere"), 0);
+  msg_handle_t *other = msg_open(kSapB);  // the same SAP, free in this domain
+  ASSERT_EQ(msg_domain_set(std::getenv("ACFG_MSG_DOMAIN")), 0);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(send(a_, kSapB, 5, pattern(4, 0)), 0);
+  EXPECT_EQ(msg_recv(other, 0), nullptr);
+  MsgPtr m(msg_recv(b_, 0));
+  EXPECT_NE(m, nullptr);
+  msg_close(other);
+  EXPECT_EQ(msg_domain_set(std::string(MSG_DOMAIN_MAX + 1, 'x').c_str()), -1);
+}
+
+TEST_F(MsgTest, OptionsArePerOpcodeAndKeptAsSet) {
+  EXPECT_EQ(msg_options_get(a_, 7663), 0u);
+  msg_options_set(a_, 7663, 0x10010);
+  msg_options_set(a_, 7664, 0x1);
+  EXPECT_EQ(msg_options_get(a_, 7663), 0x10010u);
+  EXPECT_EQ(msg_options_get(a_, 7664), 0x1u);
+  EXPECT_EQ(msg_options_get(b_, 7663), 0u);
+  msg_options_set(a_, 7663, 0x8011);
+  EXPECT_EQ(msg_options_get(a_, 7663), 0x8011u);
+
+  for (uint32_t opcode = 1; opcode <= MSG_OPTIONS_MAX; ++opcode) msg_options_set(b_, opcode, opcode);
+  EXPECT_EQ(msg_errno_get(b_), 0);
+  msg_options_set(b_, MSG_OPTIONS_MAX + 1, 1);  // table full: not kept
+  EXPECT_EQ(msg_errno_get(b_), ENOSPC);
+  EXPECT_EQ(msg_options_get(b_, MSG_OPTIONS_MAX + 1), 0u);
+  EXPECT_EQ(msg_options_get(b_, MSG_OPTIONS_MAX), MSG_OPTIONS_MAX);
+}
+
+TEST(MsgCreate, CopiesThePayload) {
+  unsigned char bytes[3] = {1, 2, 3};
+  MsgPtr m(msg_create(7663, 42, bytes, sizeof bytes));
+  ASSERT_NE(m, nullptr);
+  bytes[0] = 9;
+  EXPECT_EQ(payload_of(m.get()), (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_EQ(msg_opcode_get(m.get()), 7663u);
+  EXPECT_EQ(msg_sender_sap_get(m.get()), 42u);
+  EXPECT_EQ(msg_create(1, 1, bytes, MSG_PAYLOAD_MAX + 1), nullptr);
+  EXPECT_EQ(msg_create(1, 1, nullptr, 1), nullptr);
+  EXPECT_EQ(msg_payload_size(nullptr), 0u);
+  EXPECT_EQ(msg_payload_get(nullptr), nullptr);
+}
+
+// Datagrams written straight to a handle's socket, as a faulty or hostile peer would.
+class MsgWireTest : public MsgTest {
+ protected:
+  void SetUp() override {
+    MsgTest::SetUp();
+    raw_ = socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(raw_, 0);
+    sockaddr_un self;
+    const socklen_t len = msg_socket_address(MSG_NODE_LOCAL, kRawSap, &self);
+    ASSERT_EQ(bind(raw_, reinterpret_cast<sockaddr *>(&self), len), 0);
+  }
+  void TearDown() override {
+    close(raw_);
+    MsgTest::TearDown();
+  }
+
+  void write_raw(const std::vector<uint32_t> &words, size_t cut = 0) {
+    sockaddr_un to;
+    const socklen_t len = msg_socket_address(MSG_NODE_LOCAL, kSapB, &to);
+    const size_t bytes = words.size() * 4 - cut;
+    ASSERT_EQ(sendto(raw_, words.data(), bytes, 0, reinterpret_cast<sockaddr *>(&to), len),
+              static_cast<ssize_t>(bytes));
+  }
+
+  static constexpr uint32_t kRawSap = 777;
+  int raw_ = -1;
+};
+
+TEST_F(MsgWireTest, UnsoundDatagramsAreDroppedAndSoundOnesRead) {
+  write_raw({MSG_WIRE_MAGIC, 1, MSG_NODE_LOCAL}, 9);                        // shorter than a header
+  write_raw({MSG_WIRE_MAGIC, 2, MSG_NODE_LOCAL, kRawSap, 100, 0xAB});       // length word lies
+  write_raw({0x12345678u, 3, MSG_NODE_LOCAL, kRawSap, 4, 0xAB});           // wrong magic
+  write_raw({MSG_WIRE_MAGIC, 4, MSG_NODE_LOCAL, kSapA, 4, 0xAB});          // forged sender
+  write_raw({MSG_WIRE_MAGIC, 5, MSG_NODE_LOCAL, kRawSap, 4, 0xCAFEF00Du}); // sound
+  MsgPtr m(msg_recv(b_, 1000));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(msg_opcode_get(m.get()), 5u);
+  EXPECT_EQ(msg_sender_sap_get(m.get()), kRawSap);
+  ASSERT_EQ(msg_payload_size(m.get()), 4u);
+  uint32_t word;
+  std::memcpy(&word, msg_payload_get(m.get()), 4);
+  EXPECT_EQ(word, 0xCAFEF00Du);
+  EXPECT_EQ(msg_recv(b_, 0), nullptr);
+}
+
+// A child process answers each message it receives with the same payload, until opcode 0.
+int run_echo_child(uint32_t sap, int ready_fd) {
+  msg_handle_t *h = msg_open(sap);
+  const char ok = h != nullptr ? 'y' : 'n';
+  if (write(ready_fd, &ok, 1) != 1 || h == nullptr) return 2;
+  for (;;) {
+    msg_t *m = msg_recv(h, 10000);
+    if (m == nullptr) return 3;
+    const uint32_t opcode = msg_opcode_get(m);
+    const int rc = msg_send(h, 0, 0, 0, msg_payload_get(m), msg_payload_size(m), nullptr, m, nullptr);
+    msg_free(m);
+    if (rc != 0) return 4;
+    if (opcode == 0) return 0;
+  }
+}
+
+TEST_F(MsgTest, TwoProcessesExchangeLargeMessages) {
+  constexpr uint32_t kChildSap = 300;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(run_echo_child(kChildSap, ready[1]));
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, 'y');
+
+  const std::vector<std::vector<unsigned char>> payloads = {
+      pattern(kChunkPayload, 1), pattern(MSG_PAYLOAD_MAX, 2), pattern(1, 3), {}};
+  for (size_t i = 0; i < payloads.size(); ++i) {
+    const uint32_t opcode = i + 1 < payloads.size() ? 7663 + static_cast<uint32_t>(i) : 0;
+    ASSERT_EQ(send(a_, kChildSap, opcode, payloads[i]), 0) << i;
+    MsgPtr echo(msg_recv(a_, 10000));
+    ASSERT_NE(echo, nullptr) << i;
+    EXPECT_EQ(msg_opcode_get(echo.get()), opcode);
+    EXPECT_EQ(msg_sender_sap_get(echo.get()), kChildSap);
+    EXPECT_EQ(msg_payload_size(echo.get()), payloads[i].size());
+    EXPECT_EQ(payload_of(echo.get()), payloads[i]) << i;
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
