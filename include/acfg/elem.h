@@ -166,9 +166,76 @@ ACFG_EXPORT uint32_t acfg_elem_conditional_dependency_add(acfg_service_info *hdl
 
 /* ---- Text lines --------------------------------------------------------------------- */
 
+/* Indentation: a level stands for two blanks. Levels above ACFG_INDENT_MAX are taken as
+ * ACFG_INDENT_MAX (254 blanks) by every operation that indents; the text itself is
+ * always added in full. */
+#define ACFG_INDENT_MAX 127u
+
+/* Appends indent levels of blanks and then str, unchanged (no line end is added), to the
+ * text of element (uuid, elem_id), uuid 0 meaning the default. The blanks are added also
+ * for an empty str. 0; ACFG_E_NOT_FOUND (traced) when the element is missing,
+ * ACFG_E_INVALID for a null hdl or str; the text is unchanged on failure. */
+ACFG_EXPORT uint32_t acfg_elem_str_add_indent_internal(acfg_service_info *hdl, uint32_t uuid,
+                                                       uint32_t elem_id, const char *str,
+                                                       uint32_t indent);
+
+/* As acfg_elem_str_add_indent_internal() on element (default uuid, elem_id). */
+ACFG_EXPORT uint32_t acfg_elem_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                              const char *str, uint32_t indent);
+
+/* As acfg_elem_str_add_indent_internal() on element (uuid, elem_id). */
+ACFG_EXPORT uint32_t acfg_external_elem_str_add_indent(acfg_service_info *hdl, uint32_t uuid,
+                                                       uint32_t elem_id, const char *str,
+                                                       uint32_t indent);
+
+/* As acfg_elem_str_add_indent() with no indentation. */
+ACFG_EXPORT uint32_t acfg_elem_str_add(acfg_service_info *hdl, uint32_t elem_id,
+                                       const char *str);
+
+/* As acfg_external_elem_str_add_indent() with no indentation. */
+ACFG_EXPORT uint32_t acfg_external_elem_str_add(acfg_service_info *hdl, uint32_t uuid,
+                                                uint32_t elem_id, const char *str);
+
+/* A rollback line: "!#" followed by str, the whole cut to 255 characters, added as
+ * acfg_elem_str_add_indent() adds its str. Same results. */
+ACFG_EXPORT uint32_t acfg_elem_rbk_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                  const char *str, uint32_t indent);
+
+/* As acfg_elem_rbk_str_add_indent() with no indentation. */
+ACFG_EXPORT uint32_t acfg_elem_rbk_str_add(acfg_service_info *hdl, uint32_t elem_id,
+                                           const char *str);
+
 /* strlen(s) + 1 rounded up to a multiple of 4: the room of s with its terminator in a
  * record of 32-bit words. 4 for the empty string; 0 for a null s, which takes no room. */
 ACFG_EXPORT uint32_t acfg_get_padded_string_length(const char *s);
+
+/* ---- Keys and key strings ---------------------------------------------------------- */
+
+/* The caller keeps every argument; the tables store copies (layouts with acfg_elem_info).
+ * Each successful call sets the element's is_tlv to 0, also when the key was there. */
+
+/* Adds key to the key_table of element (default uuid, elem_id) with a copy of info (its
+ * id and the text of its lines), unless the key is there already: then its first entry
+ * stays and info is not read. Takes no indentation level. 0; ACFG_E_NOT_FOUND when the
+ * element is missing, ACFG_E_NOMEM when the copy cannot be allocated (the table is then
+ * unchanged), ACFG_E_INVALID for a null hdl, key, info or info->lines. */
+ACFG_EXPORT uint32_t acfg_elem_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                              const char *key, const acfg_key_info *info);
+
+/* Adds a plain key, id 0 and lines a copy of the key itself, to element (uuid, elem_id),
+ * uuid 0 meaning the default; the default uuid is not changed. Results as
+ * acfg_elem_key_add_indent(). */
+ACFG_EXPORT uint32_t acfg_elem_key_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                       const char *key);
+
+/* Appends level levels of blanks (also before an empty text) and text, unchanged, to the
+ * text gathered under key in the keystr_table of element (default uuid, elem_id),
+ * creating the entry when the key is new. 0; ACFG_E_NOT_FOUND when the element is
+ * missing, ACFG_E_NOMEM when the key copy cannot be allocated, ACFG_E_INVALID for a null
+ * hdl, key or text; nothing changes on failure. */
+ACFG_EXPORT uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                  const char *key, const char *text,
+                                                  uint32_t level);
 
 ACFG_END_DECLS
 

@@ -2,6 +2,7 @@
 #ifndef ACFG_SRC_ELEM_ELEM_INTERNAL_H
 #define ACFG_SRC_ELEM_ELEM_INTERNAL_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "acfg/elem.h"
@@ -13,9 +14,17 @@ inline uint32_t effective_uuid(const acfg_service_info *hdl, uint32_t uuid) {
   return uuid != 0 ? uuid : hdl->uuid;
 }
 
+// Appends 2 blanks per level to text, the level capped at ACFG_INDENT_MAX.
+void indent_append(GString *text, uint32_t level);
+
 // acfg_elem_info_search that traces the element it could not find.
 uint32_t elem_find_traced(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                           acfg_elem_info **out);
+
+// Adds key with (id, lines) to elem's key_table unless it is there, and sets is_tlv to 0.
+// 0, or ACFG_E_NOMEM with the table unchanged.
+uint32_t key_add_to_elem(acfg_elem_info *elem, uint32_t elem_id, const char *key, uint32_t id,
+                         const char *lines, size_t lines_len);
 
 }  // namespace acfg
 

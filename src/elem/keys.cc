@@ -1,0 +1,90 @@
+// Keys and key strings of an element.
+//
+// key_table maps a key line to the acfg_key_info it was first added with; a key added
+// again keeps its first entry. keystr_table maps a key line to a GString that every call
+// appends to. The layouts of both tables' entries are described with acfg_elem_info.
+#include <cstdlib>
+#include <cstring>
+
+#include "acfg/elem.h"
+#include "elem/elem_internal.h"
+#include "trace/trace.h"
+
+namespace {
+
+constexpr size_t kKeyTextRoom = 128;
+
+}  // namespace
+
+namespace acfg {
+
+uint32_t key_add_to_elem(acfg_elem_info *elem, uint32_t elem_id, const char *key, uint32_t id,
+                         const char *lines, size_t lines_len) {
+  if (g_hash_table_lookup(elem->key_table, key) == nullptr) {
+    char *key_copy = strdup(key);
+    if (key_copy == nullptr) {
+      acfg_trace("ACFG:(key_add_indent) NO MEMORY ");
+      return ACFG_E_NOMEM;
+    }
+    auto *info = static_cast<acfg_key_info *>(std::malloc(sizeof(acfg_key_info)));
+    if (info == nullptr) {
+      std::free(key_copy);
+      return ACFG_E_NOMEM;
+    }
+    info->id = id;
+    info->lines = g_string_new_len(lines, static_cast<gssize>(lines_len));
+    g_hash_table_insert(elem->key_table, key_copy, info);
+  }
+  elem->is_tlv = 0;
+  acfg_trace("ACFG: Added(%s) as key as Elem:%d", key, elem_id);
+  return ACFG_OK;
+}
+
+}  // namespace acfg
+
+uint32_t acfg_elem_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *key,
+                                  const acfg_key_info *info) {
+  if (hdl == nullptr || key == nullptr || info == nullptr || info->lines == nullptr)
+    return ACFG_E_INVALID;
+  acfg_elem_info *elem = nullptr;
+  const uint32_t status = acfg_elem_info_search(hdl, hdl->uuid, elem_id, &elem);
+  if (status != ACFG_OK) return status;
+  return acfg::key_add_to_elem(elem, elem_id, key, info->id, info->lines->str,
+                               info->lines->len);
+}
+
+uint32_t acfg_elem_key_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                           const char *key) {
+  if (hdl == nullptr || key == nullptr) return ACFG_E_INVALID;
+  acfg_elem_info *elem = nullptr;
+  const uint32_t status =
+      acfg_elem_info_search(hdl, acfg::effective_uuid(hdl, uuid), elem_id, &elem);
+  if (status != ACFG_OK) return status;
+  acfg_trace("ACFG:(acfg_elem_key_add) key:%s", key);
+  // The element is passed on as found, so the handle's default uuid is never touched.
+  return acfg::key_add_to_elem(elem, elem_id, key, 0, key, std::strlen(key));
+}
+
+uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                      const char *key, const char *text, uint32_t level) {
+  if (hdl == nullptr || key == nullptr || text == nullptr) return ACFG_E_INVALID;
+  acfg_elem_info *elem = nullptr;
+  const uint32_t status = acfg_elem_info_search(hdl, hdl->uuid, elem_id, &elem);
+  if (status != ACFG_OK) return status;
+  auto *gathered = static_cast<GString *>(g_hash_table_lookup(elem->keystr_table, key));
+  if (gathered == nullptr) {
+    char *key_copy = strdup(key);
+    if (key_copy == nullptr) {
+      acfg_trace("ACFG:(key_str_add_indent) NO MEMORY ");
+      return ACFG_E_NOMEM;
+    }
+    gathered = g_string_sized_new(kKeyTextRoom);
+    g_hash_table_insert(elem->keystr_table, key_copy, gathered);
+  }
+  acfg::indent_append(gathered, level);
+  g_string_append(gathered, text);
+  elem->is_tlv = 0;
+  acfg_trace("ACFG: Added(%s) to key:%s for Elem:%d", text, key, elem_id);
+  acfg_trace("ACFG: Added(%s) to key:%s for Elem:%d", gathered->str, key, elem_id);
+  return ACFG_OK;
+}

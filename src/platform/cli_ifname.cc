@@ -1,0 +1,87 @@
+// Command-line library stand-in: naming interfaces by their index.
+#include "platform/cli_ifname.h"
+
+#include <cstdio>
+
+namespace {
+
+enum Type : uint32_t { kEthernet = 0x1, kPortChannel = 0x2, kVlan = 0x3, kLoopback = 0x4, kMgmt = 0x5 };
+
+constexpr uint32_t kTypeShift = 28;
+constexpr uint32_t kNumberMask = (1u << kTypeShift) - 1;
+constexpr uint32_t kSatShift = 20, kSlotShift = 12;
+constexpr uint32_t kFieldMask8 = 0xFF, kPortMask = 0xFFF;
+
+// Ranges of the fields; min and max inclusive.
+struct Range {
+  uint32_t min, max;
+  constexpr bool holds(uint32_t v) const { return v >= min && v <= max; }
+};
+constexpr Range kSlot{1, 255}, kPort{1, 4095}, kSatellite{101, 199};
+
+// The single-number types: their name prefix and the range of the number.
+struct NumberedType {
+  Type type;
+  const char *prefix;
+  Range range;
+};
+constexpr NumberedType kNumbered[] = {
+    {kPortChannel, "port-channel", {1, 4096}},
+    {kVlan, "Vlan", {1, 4095}},
+    {kLoopback, "loopback", {0, 1023}},
+    {kMgmt, "mgmt", {0, 0}},
+};
+
+constexpr const NumberedType *numbered(uint32_t type) {
+  for (const NumberedType &t : kNumbered)
+    if (t.type == type) return &t;
+  return nullptr;
+}
+
+uint32_t encode_numbered(Type type, uint32_t n) {
+  return numbered(type)->range.holds(n) ? type << kTypeShift | n : 0;
+}
+
+uint32_t encode_ethernet(uint32_t sat, uint32_t slot, uint32_t port) {
+  if (!kSlot.holds(slot) || !kPort.holds(port)) return 0;
+  return kEthernet << kTypeShift | sat << kSatShift | slot << kSlotShift | port;
+}
+
+// Writes the name into buffer as snprintf does, or returns -1 when the index is unknown.
+int format_known(char *buffer, uint32_t size, uint32_t ifindex) {
+  const uint32_t type = ifindex >> kTypeShift;
+  const uint32_t fields = ifindex & kNumberMask;
+  if (type == kEthernet) {
+    const uint32_t sat = fields >> kSatShift & kFieldMask8;
+    const uint32_t slot = fields >> kSlotShift & kFieldMask8;
+    const uint32_t port = fields & kPortMask;
+    if (!kSlot.holds(slot) || !kPort.holds(port)) return -1;
+    if (sat == 0) return std::snprintf(buffer, size, "Ethernet%u/%u", slot, port);
+    if (kSatellite.holds(sat))
+      return std::snprintf(buffer, size, "Ethernet%u/%u/%u", sat, slot, port);
+    return -1;
+  }
+  const NumberedType *t = numbered(type);
+  if (t == nullptr || !t->range.holds(fields)) return -1;
+  return std::snprintf(buffer, size, "%s%u", t->prefix, fields);
+}
+
+}  // namespace
+
+int ifindex_to_name(char *buffer, uint32_t size, uint32_t ifindex) {
+  if (buffer == nullptr) size = 0;  // snprintf writes nothing and still measures
+  const int known = format_known(buffer, size, ifindex);
+  if (known >= 0) return known;
+  return std::snprintf(buffer, size, "ifindex-0x%08x", ifindex);
+}
+
+uint32_t ifindex_ethernet(uint32_t slot, uint32_t port) { return encode_ethernet(0, slot, port); }
+
+uint32_t ifindex_satellite(uint32_t sat, uint32_t slot, uint32_t port) {
+  return kSatellite.holds(sat) ? encode_ethernet(sat, slot, port) : 0;
+}
+
+uint32_t ifindex_port_channel(uint32_t n) { return encode_numbered(kPortChannel, n); }
+uint32_t ifindex_vlan(uint32_t n) { return encode_numbered(kVlan, n); }
+uint32_t ifindex_loopback(uint32_t n) { return encode_numbered(kLoopback, n); }
+uint32_t ifindex_mgmt(uint32_t n) { return encode_numbered(kMgmt, n); }

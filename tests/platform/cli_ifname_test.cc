@@ -1,0 +1,89 @@
+// Interface names of the command-line library stand-in.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/cli_ifname.h"
+
+namespace {
+
+std::string name_of(uint32_t ifindex) {
+  char buffer[IFNAME_MAX];
+  const int n = ifindex_to_name(buffer, sizeof buffer, ifindex);
+  EXPECT_EQ(static_cast<size_t>(n), std::strlen(buffer)) << "cut at " << sizeof buffer;
+  return buffer;
+}
+
+TEST(IfindexToName, NamesEveryTypeFromItsEncoding) {
+  struct Case {
+    uint32_t ifindex;
+    const char *name;
+  };
+  const Case cases[] = {
+      {0x1000300Cu, "Ethernet3/12"},
+      {ifindex_ethernet(1, 1), "Ethernet1/1"},
+      {ifindex_ethernet(255, 4095), "Ethernet255/4095"},
+      {0x16501007u, "Ethernet101/1/7"},
+      {ifindex_satellite(199, 255, 4095), "Ethernet199/255/4095"},
+      {0x20000014u, "port-channel20"},
+      {ifindex_port_channel(4096), "port-channel4096"},
+      {0x30000064u, "Vlan100"},
+      {ifindex_vlan(4095), "Vlan4095"},
+      {ifindex_loopback(0), "loopback0"},
+      {ifindex_loopback(1023), "loopback1023"},
+      {ifindex_mgmt(0), "mgmt0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(name_of(c.ifindex), c.name);
+  }
+}
+
+TEST(IfindexToName, UnknownIndexesGetTheFallbackName) {
+  const uint32_t unknown[] = {
+      0,           0xFFFFFFFFu, 0x60000001u,  // no such type
+      0x10000001u,                            // Ethernet slot 0
+      0x10001000u,                            // Ethernet port 0
+      0x16401001u, 0x1C801001u,               // satellites 100 and 200
+      0x20000000u, 0x20001001u,               // port-channel 0 and 4097
+      0x30000000u, 0x30001000u,               // Vlan 0 and 4096
+      0x40000400u, 0x50000001u,               // loopback1024, mgmt1
+  };
+  for (uint32_t ifindex : unknown) {
+    char expected[IFNAME_MAX];
+    std::snprintf(expected, sizeof expected, "ifindex-0x%08x", ifindex);
+    EXPECT_EQ(name_of(ifindex), expected);
+  }
+}
+
+TEST(IfindexEncoders, RefuseFieldsOutOfRange) {
+  EXPECT_EQ(ifindex_ethernet(0, 1), 0u);
+  EXPECT_EQ(ifindex_ethernet(1, 4096), 0u);
+  EXPECT_EQ(ifindex_satellite(0, 1, 1), 0u);
+  EXPECT_EQ(ifindex_satellite(100, 1, 1), 0u);
+  EXPECT_EQ(ifindex_satellite(200, 1, 1), 0u);
+  EXPECT_EQ(ifindex_satellite(150, 256, 1), 0u);
+  EXPECT_EQ(ifindex_port_channel(0), 0u);
+  EXPECT_EQ(ifindex_vlan(4096), 0u);
+  EXPECT_EQ(ifindex_loopback(1024), 0u);
+  EXPECT_EQ(ifindex_mgmt(1), 0u);
+}
+
+TEST(IfindexToName, NeverWritesPastSizeAndAlwaysTerminates) {
+  const uint32_t ifindex = ifindex_satellite(101, 1, 7);  // "Ethernet101/1/7", 15 characters
+  for (uint32_t size : {1u, 2u, 8u, 15u, 16u}) {
+    SCOPED_TRACE(size);
+    char buffer[32];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(ifindex_to_name(buffer, size, ifindex), 15);
+    EXPECT_EQ(std::string(buffer), std::string("Ethernet101/1/7").substr(0, size - 1));
+    for (size_t i = size; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '#') << i;
+  }
+  char untouched = '#';
+  EXPECT_EQ(ifindex_to_name(&untouched, 0, ifindex), 15);
+  EXPECT_EQ(untouched, '#');
+  EXPECT_EQ(ifindex_to_name(nullptr, 127, ifindex), 15);
+}
+
+}  // namespace
