@@ -237,6 +237,70 @@ ACFG_EXPORT uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32
                                                   const char *key, const char *text,
                                                   uint32_t level);
 
+/* ---- Scoped sections ---------------------------------------------------------------- */
+
+/* Each works on element (default uuid, elem_id) and opens its section with one fixed key
+ * line: "vlan %d\n", "vlan configuration %d\n", "vdc %d\n", "interface %s\n" (the
+ * name from ifindex_to_name) or "vrf " followed by the name, with no newline and no
+ * length limit. No key line is ever cut. */
+
+/* The key family registers the key line in key_table, as acfg_elem_key_add_indent() does,
+ * with the scope's acfg_key_info: id the VLAN number and empty lines for VLAN and VLAN
+ * configuration keys; id 0 and lines a copy of text (null: empty) for VDC and interface
+ * keys; id 0 and lines the key line for VRF keys. Despite the names they take no
+ * indentation level. 0; ACFG_E_NOT_FOUND when the element is missing (checked first);
+ * ACFG_E_RANGE (traced) for a VLAN number outside 1 to 4095; ACFG_E_NOMEM when a copy
+ * cannot be allocated; ACFG_E_INVALID for a null hdl or VRF name. */
+ACFG_EXPORT uint32_t acfg_elem_vlan_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                   int32_t vlan);
+ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_add_indent(acfg_service_info *hdl,
+                                                          uint32_t elem_id, int32_t vlan);
+ACFG_EXPORT uint32_t acfg_elem_vdc_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                  int32_t vdc, const char *text);
+ACFG_EXPORT uint32_t acfg_elem_ifindex_key_add_indent(acfg_service_info *hdl,
+                                                      uint32_t elem_id, uint32_t ifindex,
+                                                      const char *text);
+ACFG_EXPORT uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                  const char *vrf);
+
+/* The key-string family appends level levels of blanks and text under the key line, as
+ * acfg_elem_key_str_add_indent() does, with its results; VLAN numbers are not checked.
+ * ACFG_E_NOMEM also when the VRF key line cannot be allocated, ACFG_E_INVALID for a null
+ * VRF name or text. */
+ACFG_EXPORT uint32_t acfg_elem_vlan_key_str_add_indent(acfg_service_info *hdl,
+                                                       uint32_t elem_id, int32_t vlan,
+                                                       const char *text, uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_str_add_indent(acfg_service_info *hdl,
+                                                              uint32_t elem_id, int32_t vlan,
+                                                              const char *text,
+                                                              uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_vdc_key_str_add_indent(acfg_service_info *hdl,
+                                                      uint32_t elem_id, int32_t vdc,
+                                                      const char *text, uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_ifindex_key_str_add_indent(acfg_service_info *hdl,
+                                                          uint32_t elem_id, uint32_t ifindex,
+                                                          const char *text, uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_vrf_key_str_add_indent(acfg_service_info *hdl,
+                                                      uint32_t elem_id, const char *vrf,
+                                                      const char *text, uint32_t level);
+
+/* ---- Per-interface text ------------------------------------------------------------- */
+
+/* Appends level levels of blanks (none for an empty text) and text, unchanged, to the
+ * text entry of ifindex in the id_table of element (default uuid, elem_id), creating the
+ * entry when it is missing; sets ACFG_ELEM_FLAG_PER_INTF, is_tlv 0 and id_kind
+ * ACFG_ID_TEXT. 0; ACFG_E_NOT_FOUND when the element is missing; ACFG_E_KIND (traced)
+ * when its id_table holds command messages (id_kind ACFG_ID_MSG); ACFG_E_NOMEM when the
+ * interface key cannot be allocated; ACFG_E_INVALID for a null hdl or text. Nothing
+ * changes on failure. */
+ACFG_EXPORT uint32_t acfg_elem_ifindex_str_add_indent(acfg_service_info *hdl,
+                                                      uint32_t elem_id, uint32_t ifindex,
+                                                      const char *text, uint32_t level);
+
+/* As acfg_elem_ifindex_str_add_indent() with level 1. */
+ACFG_EXPORT uint32_t acfg_elem_ifindex_str_add(acfg_service_info *hdl, uint32_t elem_id,
+                                               uint32_t ifindex, const char *text);
+
 ACFG_END_DECLS
 
 #endif

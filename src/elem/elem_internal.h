@@ -17,14 +17,17 @@ inline uint32_t effective_uuid(const acfg_service_info *hdl, uint32_t uuid) {
 // Appends 2 blanks per level to text, the level capped at ACFG_INDENT_MAX.
 void indent_append(GString *text, uint32_t level);
 
+// acfg_elem_info_search on element (default uuid, elem_id); ACFG_E_INVALID for a null hdl.
+uint32_t elem_find(acfg_service_info *hdl, uint32_t elem_id, acfg_elem_info **out);
+
 // acfg_elem_info_search that traces the element it could not find.
 uint32_t elem_find_traced(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                           acfg_elem_info **out);
 
 // Adds key with (id, lines) to elem's key_table unless it is there, and sets is_tlv to 0.
 // 0, or ACFG_E_NOMEM with the table unchanged.
-uint32_t key_add_to_elem(acfg_elem_info *elem, uint32_t elem_id, const char *key, uint32_t id,
-                         const char *lines, size_t lines_len);
+uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, const char *lines,
+                         size_t lines_len);
 
 }  // namespace acfg
 

@@ -18,8 +18,8 @@ constexpr size_t kKeyTextRoom = 128;
 
 namespace acfg {
 
-uint32_t key_add_to_elem(acfg_elem_info *elem, uint32_t elem_id, const char *key, uint32_t id,
-                         const char *lines, size_t lines_len) {
+uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, const char *lines,
+                         size_t lines_len) {
   if (g_hash_table_lookup(elem->key_table, key) == nullptr) {
     char *key_copy = strdup(key);
     if (key_copy == nullptr) {
@@ -36,7 +36,7 @@ uint32_t key_add_to_elem(acfg_elem_info *elem, uint32_t elem_id, const char *key
     g_hash_table_insert(elem->key_table, key_copy, info);
   }
   elem->is_tlv = 0;
-  acfg_trace("ACFG: Added(%s) as key as Elem:%d", key, elem_id);
+  acfg_trace("ACFG: Added(%s) as key as Elem:%d", key, elem->elem_id);
   return ACFG_OK;
 }
 
@@ -44,13 +44,11 @@ uint32_t key_add_to_elem(acfg_elem_info *elem, uint32_t elem_id, const char *key
 
 uint32_t acfg_elem_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *key,
                                   const acfg_key_info *info) {
-  if (hdl == nullptr || key == nullptr || info == nullptr || info->lines == nullptr)
-    return ACFG_E_INVALID;
+  if (key == nullptr || info == nullptr || info->lines == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
-  const uint32_t status = acfg_elem_info_search(hdl, hdl->uuid, elem_id, &elem);
+  const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
-  return acfg::key_add_to_elem(elem, elem_id, key, info->id, info->lines->str,
-                               info->lines->len);
+  return acfg::key_add_to_elem(elem, key, info->id, info->lines->str, info->lines->len);
 }
 
 uint32_t acfg_elem_key_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
@@ -62,14 +60,14 @@ uint32_t acfg_elem_key_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_
   if (status != ACFG_OK) return status;
   acfg_trace("ACFG:(acfg_elem_key_add) key:%s", key);
   // The element is passed on as found, so the handle's default uuid is never touched.
-  return acfg::key_add_to_elem(elem, elem_id, key, 0, key, std::strlen(key));
+  return acfg::key_add_to_elem(elem, key, 0, key, std::strlen(key));
 }
 
-uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
-                                      const char *key, const char *text, uint32_t level) {
-  if (hdl == nullptr || key == nullptr || text == nullptr) return ACFG_E_INVALID;
+uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *key,
+                                      const char *text, uint32_t level) {
+  if (key == nullptr || text == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
-  const uint32_t status = acfg_elem_info_search(hdl, hdl->uuid, elem_id, &elem);
+  const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
   auto *gathered = static_cast<GString *>(g_hash_table_lookup(elem->keystr_table, key));
   if (gathered == nullptr) {

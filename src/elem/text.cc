@@ -18,9 +18,8 @@ struct RollbackLine {
 
 }  // namespace
 
-uint32_t acfg_elem_str_add_indent_internal(acfg_service_info *hdl, uint32_t uuid,
-                                           uint32_t elem_id, const char *str,
-                                           uint32_t indent) {
+uint32_t acfg_elem_str_add_indent_internal(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                           const char *str, uint32_t indent) {
   if (hdl == nullptr || str == nullptr) return ACFG_E_INVALID;
   uuid = acfg::effective_uuid(hdl, uuid);
   acfg_elem_info *elem = nullptr;
@@ -37,9 +36,8 @@ uint32_t acfg_elem_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, cons
   return acfg_elem_str_add_indent_internal(hdl, 0, elem_id, str, indent);
 }
 
-uint32_t acfg_external_elem_str_add_indent(acfg_service_info *hdl, uint32_t uuid,
-                                           uint32_t elem_id, const char *str,
-                                           uint32_t indent) {
+uint32_t acfg_external_elem_str_add_indent(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                           const char *str, uint32_t indent) {
   return acfg_elem_str_add_indent_internal(hdl, uuid, elem_id, str, indent);
 }
 
@@ -52,8 +50,8 @@ uint32_t acfg_external_elem_str_add(acfg_service_info *hdl, uint32_t uuid, uint3
   return acfg_external_elem_str_add_indent(hdl, uuid, elem_id, str, 0);
 }
 
-uint32_t acfg_elem_rbk_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
-                                      const char *str, uint32_t indent) {
+uint32_t acfg_elem_rbk_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *str,
+                                      uint32_t indent) {
   if (str == nullptr) return ACFG_E_INVALID;
   const RollbackLine line(str);
   return acfg_elem_str_add_indent_internal(hdl, 0, elem_id, line.text, indent);

@@ -17,6 +17,11 @@ constexpr size_t kTextRoom = 128;
 
 namespace acfg {
 
+uint32_t elem_find(acfg_service_info *hdl, uint32_t elem_id, acfg_elem_info **out) {
+  if (hdl == nullptr) return ACFG_E_INVALID;
+  return acfg_elem_info_search(hdl, hdl->uuid, elem_id, out);
+}
+
 uint32_t elem_find_traced(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                           acfg_elem_info **out) {
   const uint32_t status = acfg_elem_info_search(hdl, uuid, elem_id, out);
@@ -64,8 +69,7 @@ uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid, uint32_t e
   return ACFG_E_NOT_FOUND;
 }
 
-uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
-                       uint32_t elem_arg) {
+uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id, uint32_t elem_arg) {
   acfg_elem_info *existing = nullptr;
   const uint32_t found = acfg_elem_info_search(hdl, uuid, elem_id, &existing);
   if (found == ACFG_OK) return ACFG_E_EXISTS;
@@ -79,9 +83,8 @@ uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
 }
 
 uint32_t acfg_elem_property_set(acfg_service_info *hdl, uint32_t elem_id, uint32_t bits) {
-  if (hdl == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
-  const uint32_t status = acfg_elem_info_search(hdl, hdl->uuid, elem_id, &elem);
+  const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
   elem->flags |= bits;
   return ACFG_OK;
@@ -99,9 +102,9 @@ acfg_elem_dependency *acfg_elem_dependency_create(uint32_t dep_uuid, uint32_t de
   return dep;
 }
 
-uint32_t acfg_elem_dependency_add_internal(acfg_service_info *hdl, uint32_t uuid,
-                                           uint32_t elem_id, uint32_t dep_uuid,
-                                           uint32_t dep_elem_id, uint32_t conditional) {
+uint32_t acfg_elem_dependency_add_internal(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                           uint32_t dep_uuid, uint32_t dep_elem_id,
+                                           uint32_t conditional) {
   if (hdl == nullptr) return ACFG_E_INVALID;
   uuid = acfg::effective_uuid(hdl, uuid);
   acfg_elem_info *elem = nullptr;
@@ -120,9 +123,8 @@ uint32_t acfg_elem_dependency_add(acfg_service_info *hdl, uint32_t elem_id, uint
   return acfg_elem_dependency_add_internal(hdl, 0, elem_id, dep_uuid, dep_elem_id, 0);
 }
 
-uint32_t acfg_external_elem_dependency_add(acfg_service_info *hdl, uint32_t uuid,
-                                           uint32_t elem_id, uint32_t dep_uuid,
-                                           uint32_t dep_elem_id) {
+uint32_t acfg_external_elem_dependency_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                           uint32_t dep_uuid, uint32_t dep_elem_id) {
   return acfg_elem_dependency_add_internal(hdl, uuid, elem_id, dep_uuid, dep_elem_id, 0);
 }
 

@@ -5,7 +5,13 @@
 
 namespace {
 
-enum Type : uint32_t { kEthernet = 0x1, kPortChannel = 0x2, kVlan = 0x3, kLoopback = 0x4, kMgmt = 0x5 };
+enum Type : uint32_t {
+  kEthernet = 0x1,
+  kPortChannel = 0x2,
+  kVlan = 0x3,
+  kLoopback = 0x4,
+  kMgmt = 0x5
+};
 
 constexpr uint32_t kTypeShift = 28;
 constexpr uint32_t kNumberMask = (1u << kTypeShift) - 1;
@@ -75,13 +81,23 @@ int ifindex_to_name(char *buffer, uint32_t size, uint32_t ifindex) {
   return std::snprintf(buffer, size, "ifindex-0x%08x", ifindex);
 }
 
-uint32_t ifindex_ethernet(uint32_t slot, uint32_t port) { return encode_ethernet(0, slot, port); }
+uint32_t ifindex_ethernet(uint32_t slot, uint32_t port) {
+  return encode_ethernet(0, slot, port);
+}
 
 uint32_t ifindex_satellite(uint32_t sat, uint32_t slot, uint32_t port) {
   return kSatellite.holds(sat) ? encode_ethernet(sat, slot, port) : 0;
 }
 
-uint32_t ifindex_port_channel(uint32_t n) { return encode_numbered(kPortChannel, n); }
-uint32_t ifindex_vlan(uint32_t n) { return encode_numbered(kVlan, n); }
-uint32_t ifindex_loopback(uint32_t n) { return encode_numbered(kLoopback, n); }
-uint32_t ifindex_mgmt(uint32_t n) { return encode_numbered(kMgmt, n); }
+uint32_t ifindex_port_channel(uint32_t n) {
+  return encode_numbered(kPortChannel, n);
+}
+uint32_t ifindex_vlan(uint32_t n) {
+  return encode_numbered(kVlan, n);
+}
+uint32_t ifindex_loopback(uint32_t n) {
+  return encode_numbered(kLoopback, n);
+}
+uint32_t ifindex_mgmt(uint32_t n) {
+  return encode_numbered(kMgmt, n);
+}

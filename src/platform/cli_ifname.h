@@ -3,15 +3,15 @@
  * An interface index is a 32-bit word; its top 4 bits tell the interface type, the other
  * 28 bits the type's fields:
  *
- *   type (bits 31-28)  fields (bits 27-0)                               name
- *   0x1 Ethernet       bits 27-20 satellite: 0 for the switch itself,   "Ethernet<slot>/<port>"
- *                                 101 to 199 for a satellite switch     "Ethernet<sat>/<slot>/<port>"
- *                      bits 19-12 slot, 1 to 255
- *                      bits 11-0  port, 1 to 4095
- *   0x2 port channel   bits 27-0  channel number, 1 to 4096             "port-channel<n>"
- *   0x3 VLAN interface bits 27-0  VLAN number, 1 to 4095                "Vlan<n>"
- *   0x4 loopback       bits 27-0  loopback number, 0 to 1023            "loopback<n>"
- *   0x5 management     bits 27-0  management port, 0                    "mgmt0"
+ *   type (bits 31-28)   fields (bits 27-0)                        name
+ *   0x1 Ethernet        27-20 satellite: 0 for the switch itself,  "Ethernet<slot>/<port>"
+ *                             101 to 199 for a satellite switch    "Ethernet<sat>/<slot>/<port>"
+ *                       19-12 slot, 1 to 255
+ *                       11-0  port, 1 to 4095
+ *   0x2 port channel    27-0  channel number, 1 to 4096            "port-channel<n>"
+ *   0x3 VLAN interface  27-0  VLAN number, 1 to 4095               "Vlan<n>"
+ *   0x4 loopback        27-0  loopback number, 0 to 1023           "loopback<n>"
+ *   0x5 management      27-0  management port, 0                   "mgmt0"
  *
  * For example Ethernet3/12 is 0x1000300C, Ethernet101/1/7 is 0x16501007, port-channel20
  * is 0x20000014 and Vlan100 is 0x30000064. Any other index (another type, a field out of

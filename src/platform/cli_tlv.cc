@@ -13,7 +13,9 @@ uint32_t load_word(const unsigned char *at) {
   return word;
 }
 
-void store_word(unsigned char *at, uint32_t word) { std::memcpy(at, &word, sizeof word); }
+void store_word(unsigned char *at, uint32_t word) {
+  std::memcpy(at, &word, sizeof word);
+}
 
 }  // namespace
 

@@ -107,10 +107,10 @@ TEST_F(KeysTest, KeyStringLevelIsCapped) {
 TEST_F(KeysTest, KeyStringTracesTheTextThenAllOfIt) {
   ASSERT_EQ(acfg_elem_key_str_add_indent(hdl_, 3, "k", "a", 0), ACFG_OK);
   ASSERT_EQ(acfg_elem_key_str_add_indent(hdl_, 3, "k", "b", 1), ACFG_OK);
-  EXPECT_EQ(traces(), (std::vector<std::string>{"ACFG: Added(a) to key:k for Elem:3",
-                                                "ACFG: Added(a) to key:k for Elem:3",
-                                                "ACFG: Added(b) to key:k for Elem:3",
-                                                "ACFG: Added(a  b) to key:k for Elem:3"}));
+  EXPECT_EQ(traces(),
+            (std::vector<std::string>{
+                "ACFG: Added(a) to key:k for Elem:3", "ACFG: Added(a) to key:k for Elem:3",
+                "ACFG: Added(b) to key:k for Elem:3", "ACFG: Added(a  b) to key:k for Elem:3"}));
 }
 
 TEST_F(KeysTest, TheTwoTablesAndNewlinesMakeDistinctEntries) {

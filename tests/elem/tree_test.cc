@@ -128,8 +128,7 @@ TEST_F(ElemTest, DependenciesGoToTheHeadAndConditionalSetsItsBit) {
   ASSERT_EQ(acfg_elem_conditional_dependency_add(hdl_, 1, 30, 2), ACFG_OK);
   EXPECT_EQ(elem(5, 1)->flags, ACFG_ELEM_FLAG_COND_DEP);
   ASSERT_EQ(acfg_elem_dependency_add(hdl_, 1, 30, 2), ACFG_OK);  // a repeat is its own record
-  EXPECT_EQ(deps_of(elem(5, 1)),
-            (std::vector<Dep>{{30, 2, 0}, {30, 2, 1}, {223, 40, 0}}));
+  EXPECT_EQ(deps_of(elem(5, 1)), (std::vector<Dep>{{30, 2, 0}, {30, 2, 1}, {223, 40, 0}}));
 }
 
 TEST_F(ElemTest, ExternalDependencyNamesItsOwner) {

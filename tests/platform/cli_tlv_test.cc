@@ -13,9 +13,16 @@ TEST(Tlv32LenGet, RoundsUpToFourAndNeverBelowN) {
     uint32_t n, expected;
   };
   const Case cases[] = {
-      {0, 0},          {1, 4},          {4, 4},          {8, 8},
-      {9, 12},         {11, 12},        {12, 12},        {13, 16},
-      {0xFFFFFFFCu, 0xFFFFFFFCu},       {0xFFFFFFFDu, 0xFFFFFFFFu},
+      {0, 0},
+      {1, 4},
+      {4, 4},
+      {8, 8},
+      {9, 12},
+      {11, 12},
+      {12, 12},
+      {13, 16},
+      {0xFFFFFFFCu, 0xFFFFFFFCu},
+      {0xFFFFFFFDu, 0xFFFFFFFFu},
       {0xFFFFFFFFu, 0xFFFFFFFFu},
   };
   for (const Case &c : cases) {
