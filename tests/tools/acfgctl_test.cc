@@ -17,11 +17,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/cli_ifname.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
   int exit = -1;
   std::string out, err;
 };
@@ -68,7 +70,7 @@ class Acfgctl : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Run run(const std::string &args) {
+  Outcome run(const std::string &args) {
     std::string command = std::string(ACFGCTL) + " " + args + " >" + (dir_ / "out").string() +
                           " 2>" + (dir_ / "err").string();
     int status = std::system(command.c_str());
@@ -97,7 +99,7 @@ const std::string missing_note =
 
 TEST_F(Acfgctl, ShowRunPrintsTheConfigurationInDependencyOrder) {
   Service service(2001, "tree");
-  Run r = run("show-run --sap 2001");
+  Outcome r = run("show-run --sap 2001");
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, tree_text);
   EXPECT_EQ(r.err, missing_note);
@@ -106,7 +108,7 @@ TEST_F(Acfgctl, ShowRunPrintsTheConfigurationInDependencyOrder) {
 
 TEST_F(Acfgctl, ShowRunJsonCarriesEveryField) {
   Service service(2001, "tree");
-  Run r = run("show-run --sap 2001 --json");
+  Outcome r = run("show-run --sap 2001 --json");
   ASSERT_EQ(r.exit, 0) << r.err;
   nlohmann::json doc = nlohmann::json::parse(r.out);
   EXPECT_EQ(doc["responses"], nlohmann::json::parse(R"([{"sap": 2001, "status": 0}])"));
@@ -121,9 +123,9 @@ TEST_F(Acfgctl, ShowRunJsonCarriesEveryField) {
   EXPECT_EQ(ports["dependencies"], nlohmann::json::parse(R"([
     {"uuid": 5, "elem_id": 1, "conditional": false},
     {"uuid": 223, "elem_id": 40, "conditional": false}])"));
-  EXPECT_EQ(ports["interfaces"], nlohmann::json::parse(R"([
-    {"ifindex": 268443650, "name": "Ethernet1/2", "text": "  shutdown\n"},
-    {"ifindex": 268443658, "name": "Ethernet1/10", "text": "  switchport\n"}])"));
+  EXPECT_EQ(ports["interfaces"], nlohmann::json::array(
+      {{{"ifindex", ifindex_ethernet(1, 2)}, {"name", "Ethernet1/2"}, {"text", "  shutdown\n"}},
+       {{"ifindex", ifindex_ethernet(1, 10)}, {"name", "Ethernet1/10"}, {"text", "  switchport\n"}}}));
   EXPECT_EQ(ports["keys"], nlohmann::json::parse(
       R"([{"key": "interface Ethernet1/10\n", "id": 0, "lines": "  description uplink\n"}])"));
   EXPECT_EQ(doc["elements"][0]["key_strings"],
@@ -133,7 +135,7 @@ TEST_F(Acfgctl, ShowRunJsonCarriesEveryField) {
 
 TEST_F(Acfgctl, ShowRunDotDrawsTheDependencies) {
   Service service(2001, "tree");
-  Run r = run("show-run --sap 2001 --dot");
+  Outcome r = run("show-run --sap 2001 --dot");
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_NE(r.out.find("\"5:2\" -> \"5:1\";\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"223:40\" [style=dotted];\n"), std::string::npos) << r.out;
@@ -141,7 +143,7 @@ TEST_F(Acfgctl, ShowRunDotDrawsTheDependencies) {
 
 TEST_F(Acfgctl, FiltersReachTheService) {
   Service service(2001, "tree");
-  Run r = run("show-run --sap 2001 --vlan 10-12,20 --profile gold --ifindex 0x1000100a,7");
+  Outcome r = run("show-run --sap 2001 --vlan 10-12,20 --profile gold --ifindex 0x1000100a,7");
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_NE(r.out.find("feature vlans\n! vlans 10 11 12 20\n! profile gold\n! interfaces 2\n"),
             std::string::npos)
@@ -150,7 +152,7 @@ TEST_F(Acfgctl, FiltersReachTheService) {
 
 TEST_F(Acfgctl, AnswerOfManyChunksIsPutTogether) {
   Service service(2001, "big");
-  Run r = run("show-run --sap 2001");
+  Outcome r = run("show-run --sap 2001");
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_GT(r.out.size(), 2u * 51200u);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4000);
@@ -160,11 +162,11 @@ TEST_F(Acfgctl, AnswerOfManyChunksIsPutTogether) {
 TEST_F(Acfgctl, FeatureAsksItsServicesInTurnAndSkipsThoseNotRunning) {
   // Feature 4 of the show tables is served by SAPs 26 and 70; feature 9 adds others.
   Service first(26, "tree", 5), second(70, "tree", 6);
-  Run r = run("show-run --feature 4 --quiet");
+  Outcome r = run("show-run --feature 4 --quiet");
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, tree_text + tree_text);
 
-  Run all = run("show-run --all");
+  Outcome all = run("show-run --all");
   EXPECT_EQ(all.exit, 0) << all.err;
   EXPECT_EQ(all.out, tree_text + tree_text);
   EXPECT_NE(all.err.find("acfgctl: note: no service listens at SAP 39; skipped\n"), std::string::npos)
@@ -173,7 +175,7 @@ TEST_F(Acfgctl, FeatureAsksItsServicesInTurnAndSkipsThoseNotRunning) {
 
 TEST_F(Acfgctl, NonZeroStatusStillPrintsTheConfiguration) {
   Service service(2001, "status");
-  Run r = run("show-run --sap 2001 --quiet");
+  Outcome r = run("show-run --sap 2001 --quiet");
   EXPECT_EQ(r.exit, 8);
   EXPECT_EQ(r.out, tree_text);
   EXPECT_EQ(r.err, "acfgctl: service 2001 answered with status 0x405f0002 (element not in the tree)\n");
@@ -181,15 +183,15 @@ TEST_F(Acfgctl, NonZeroStatusStillPrintsTheConfiguration) {
 
 TEST_F(Acfgctl, FailuresOfTheTransportHaveTheirOwnExitCodes) {
   Service silent(2002, "silent"), malformed(2003, "malformed");
-  Run none = run("show-run --sap 2001");
+  Outcome none = run("show-run --sap 2001");
   EXPECT_EQ(none.exit, 3);
   EXPECT_EQ(none.err, "acfgctl: no service listens at SAP 2001\n");
 
-  Run slow = run("show-run --sap 2002 --timeout 200");
+  Outcome slow = run("show-run --sap 2002 --timeout 200");
   EXPECT_EQ(slow.exit, 4);
   EXPECT_EQ(slow.err, "acfgctl: service 2002 sent no complete answer within 200 ms (0 bytes received)\n");
 
-  Run bad = run("show-run --sap 2003");
+  Outcome bad = run("show-run --sap 2003");
   EXPECT_EQ(bad.exit, 5);
   EXPECT_EQ(bad.err, "acfgctl: byte 24 (body byte 8): response: malformed record in the body\n");
   EXPECT_EQ(bad.out, "");
@@ -197,15 +199,15 @@ TEST_F(Acfgctl, FailuresOfTheTransportHaveTheirOwnExitCodes) {
 
 TEST_F(Acfgctl, CaptureAndDecodeRoundTrip) {
   Service service(2001, "tree");
-  Run live = run("show-run --sap 2001 --json");
+  Outcome live = run("show-run --sap 2001 --json");
   ASSERT_EQ(run("capture --sap 2001 -o " + file("stream").string()).exit, 0);
   ASSERT_EQ(run("capture --sap 2001 --body -o " + file("body").string()).exit, 0);
   EXPECT_EQ(fs::file_size(file("stream")), fs::file_size(file("body")) + 16);
 
-  Run text = run("decode " + file("stream").string());
+  Outcome text = run("decode " + file("stream").string());
   EXPECT_EQ(text.exit, 0) << text.err;
   EXPECT_EQ(text.out, tree_text);
-  Run body = run("decode --body " + file("body").string());
+  Outcome body = run("decode --body " + file("body").string());
   EXPECT_EQ(body.out, tree_text);
 
   // A decoded capture knows the responder from its chunks; a bare body does not.
@@ -237,7 +239,7 @@ TEST_P(DecodeDamaged, ReportsTheByteAndExitsWithFive) {
     message.replace(at, 6, std::to_string(capture.size()));
   d.change(capture);
   std::ofstream(file("capture"), std::ios::binary) << capture;
-  Run r = run(std::string("decode ") + (d.body ? "--body " : "") + file("capture").string());
+  Outcome r = run(std::string("decode ") + (d.body ? "--body " : "") + file("capture").string());
   EXPECT_EQ(r.exit, 5);
   EXPECT_EQ(r.err, "acfgctl: " + file("capture").string() + ": " + message + "\n");
   EXPECT_EQ(r.out, "");
@@ -283,7 +285,7 @@ void PrintTo(const Usage &u, std::ostream *os) { *os << u.args; }
 class BadArguments : public Acfgctl, public testing::WithParamInterface<Usage> {};
 
 TEST_P(BadArguments, AreRefusedWithTheirExitCode) {
-  Run r = run(GetParam().args);
+  Outcome r = run(GetParam().args);
   EXPECT_EQ(r.exit, GetParam().exit) << r.err;
   EXPECT_NE(r.err.find(GetParam().in_err), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
@@ -307,14 +309,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Usage{"capture --sap 2001", 2, "--output is required"},
                     Usage{"decode", 2, "file is required"},
                     Usage{"decode /nonexistent/capture", 6, "/nonexistent/capture: No such file or directory"},
-                    Usage{"frobnicate", 2, "frobnicate"}));
+                    Usage{"frobnicate", 2, "A subcommand is required"}));
 
 TEST_F(Acfgctl, HelpDocumentsTheExitCodes) {
-  Run r = run("--help");
+  Outcome r = run("--help");
   EXPECT_EQ(r.exit, 0);
   EXPECT_NE(r.out.find("Exit codes:\n  0  success\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  5  a truncated or malformed answer or capture"), std::string::npos);
-  Run sub = run("show-run --help");
+  Outcome sub = run("show-run --help");
   EXPECT_NE(sub.out.find("--vlan"), std::string::npos);
   EXPECT_NE(sub.out.find("Exit codes:"), std::string::npos);
 }

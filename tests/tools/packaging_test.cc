@@ -66,8 +66,9 @@ fs::path *Packages::scratch_ = nullptr;
 
 void expect_files(const fs::path &prefix, const std::vector<std::string> &present,
                   const std::vector<std::string> &absent) {
-  for (const std::string &file : present) EXPECT_TRUE(fs::exists(prefix / file)) << file;
-  for (const std::string &file : absent) EXPECT_FALSE(fs::exists(prefix / file)) << file;
+  // Development links point into the runtime package, so links are not followed.
+  for (const std::string &file : present) EXPECT_TRUE(fs::exists(fs::symlink_status(prefix / file))) << file;
+  for (const std::string &file : absent) EXPECT_FALSE(fs::exists(fs::symlink_status(prefix / file))) << file;
 }
 
 TEST_F(Packages, RuntimeHoldsTheSharedLibrariesOnly) {
@@ -86,6 +87,7 @@ TEST_F(Packages, DevHoldsHeadersLinksAndBuildFiles) {
                 lib + "/libacfg.so", lib + "/cmake/acfg/acfgConfig.cmake",
                 lib + "/cmake/acfg/acfgTargets.cmake", lib + "/pkgconfig/acfg.pc"},
                {lib + "/libacfg.so.1", "bin/acfgctl"});
+  EXPECT_EQ(fs::read_symlink(prefix / lib / "libacfg.so"), "libacfg.so.1");
   EXPECT_NE(field("libacfg-dev", "Depends").find("libacfg1 (= " ACFG_VERSION ")"), std::string::npos);
 }
 
@@ -93,7 +95,7 @@ TEST_F(Packages, ToolsHoldAcfgctlAndItsManualPage) {
   fs::path prefix = unpack("acfg-tools");
   expect_files(prefix, {"bin/acfgctl", "share/man/man1/acfgctl.1"},
                {"include/acfg/acfg.h", std::string(ACFG_LIBDIR) + "/libacfg.so.1"});
-  EXPECT_TRUE(fs::status(prefix / "bin/acfgctl").permissions() & fs::perms::owner_exec);
+  EXPECT_NE(fs::status(prefix / "bin/acfgctl").permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(field("acfg-tools", "Depends"), "libacfg1 (= " ACFG_VERSION ")");
 }
 
