@@ -223,6 +223,8 @@ struct Damage {
   std::string message;  // after "acfgctl: FILE: "; {size} stands for the capture's size
 };
 
+void PrintTo(const Damage &d, std::ostream *os) { *os << d.name; }
+
 class DecodeDamaged : public Acfgctl, public testing::WithParamInterface<Damage> {};
 
 TEST_P(DecodeDamaged, ReportsTheByteAndExitsWithFive) {

@@ -157,14 +157,12 @@ Exit present(const std::vector<Response> &responses, const Arguments &a) {
 
 Exit show_run(const Arguments &a) {
   Filters filters = filters_of(a);
-  std::vector<uint32_t> saps;
-  if (a.all || a.feature) {
-    saps = table_saps(a.feature);
-    if (saps.empty()) throw Failure(Exit::usage, "--feature: no service serves feature " + std::to_string(*a.feature));
-  } else {
-    saps = parse_number_list(a.saps, 1, UINT32_MAX, 256, "--sap");
-  }
   bool from_table = a.all || a.feature;
+  std::vector<uint32_t> saps = from_table ? table_saps(a.feature)
+                                          : parse_number_list(a.saps, 1, UINT32_MAX, 256, "--sap");
+  if (saps.empty())
+    throw Failure(Exit::usage, a.feature ? "--feature: no service serves feature " + std::to_string(*a.feature)
+                                         : std::string("the show tables name no service"));
 
   Endpoint endpoint(a.reply_sap);
   std::vector<Response> responses;

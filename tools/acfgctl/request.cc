@@ -62,8 +62,8 @@ std::vector<uint8_t> build_request(const Filters &filters, uint32_t reply_sap,
 
   std::vector<uint8_t> payload(ACFG_REQ_FIXED_SIZE + ifindexes * sizeof(uint32_t));
   std::memcpy(payload.data(), &fixed, ACFG_REQ_FIXED_SIZE);
-  std::memcpy(payload.data() + ACFG_REQ_FIXED_SIZE, filters.ifindexes.data(),
-              ifindexes * sizeof(uint32_t));
+  auto *indexes = reinterpret_cast<const uint8_t *>(filters.ifindexes.data());
+  std::copy_n(indexes, ifindexes * sizeof(uint32_t), payload.begin() + ACFG_REQ_FIXED_SIZE);
   return payload;
 }
 
