@@ -193,7 +193,7 @@ TEST_F(Acfgctl, FailuresOfTheTransportHaveTheirOwnExitCodes) {
 
   Outcome bad = run("show-run --sap 2003");
   EXPECT_EQ(bad.exit, 5);
-  EXPECT_EQ(bad.err, "acfgctl: byte 24 (body byte 8): response: malformed record in the body\n");
+  EXPECT_EQ(bad.err, "acfgctl: service 2003: byte 24 (body byte 8): response: malformed record in the body\n");
   EXPECT_EQ(bad.out, "");
 }
 

@@ -155,6 +155,16 @@ Exit present(const std::vector<Response> &responses, const Arguments &a) {
   return exit;
 }
 
+// The answer of one service, decoded; faults in it are placed at their byte of the stream.
+Response ask_service(Endpoint &endpoint, uint32_t sap, const Filters &filters, int timeout_ms) {
+  Answer answer = endpoint.ask(sap, filters, timeout_ms);
+  try {
+    return decode_capture(answer.stream, false);
+  } catch (const Failure &failure) {
+    throw Failure(failure.exit, "service " + std::to_string(sap) + ": " + failure.what());
+  }
+}
+
 Exit show_run(const Arguments &a) {
   Filters filters = filters_of(a);
   bool from_table = a.all || a.feature;
@@ -169,12 +179,10 @@ Exit show_run(const Arguments &a) {
   std::optional<Failure> first_failure;
   for (uint32_t sap : saps) {
     try {
-      Response response = decode_capture(endpoint.ask(sap, filters, a.timeout_ms).stream, false);
-      response.sap = sap;
-      for (Element &element : response.elements) element.sap = sap;
-      responses.push_back(std::move(response));
+      responses.push_back(ask_service(endpoint, sap, filters, a.timeout_ms));
     } catch (const Failure &failure) {
-      // Asking a list of services, one that is not running is no fault of the others.
+      // One service's failure is the command's. Among several, the others are still asked,
+      // and services of the show tables that are not running are only noted.
       if (saps.size() == 1) throw;
       if (from_table && failure.exit == Exit::no_service) {
         if (!a.quiet) note("note: " + std::string(failure.what()) + "; skipped");
