@@ -56,7 +56,6 @@ Answer Endpoint::ask(uint32_t service_sap, const Filters &filters, int timeout_m
   }
 
   Answer answer;
-  answer.sap = service_sap;
   ChunkStream stream;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!stream.complete()) {

@@ -15,7 +15,6 @@ namespace acfgctl {
 // What one service sent: the payloads of its response messages back to back, in arrival
 // order (a chunk stream), and the body they carry.
 struct Answer {
-  uint32_t sap = 0;
   std::vector<uint8_t> stream;
   std::vector<uint8_t> body;
 };
