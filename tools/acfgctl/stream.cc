@@ -83,7 +83,8 @@ Response decode_capture(std::span<const uint8_t> bytes, bool is_body) {
     // library names what is missing.
     std::size_t length = bytes.size() - at;
     if (length >= chunk_header_size)
-      length = std::min<std::size_t>(length, chunk_header_size + word_at(bytes, at + chunk_size_offset));
+      length = static_cast<std::size_t>(std::min<uint64_t>(
+          length, uint64_t{chunk_header_size} + word_at(bytes, at + chunk_size_offset)));
     stream.add(bytes.subspan(at, length));
     at += length;
   }
