@@ -264,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
                "byte {size}: response: chunk out of order, or after the last one"},
         Damage{"FirstChunkClaimsToBeLast", false, [](std::string &s) { s[0] = 1; },
                "byte 0: response: chunk out of order, or after the last one"},
+        Damage{"ChunkSizeHuge", false, [](std::string &s) { set_word(s, 12, 0xFFFFFFF0u); },
+               "byte 0: response: chunk or total size out of bounds or inconsistent"},
         Damage{"TotalSizeChanges", false, [](std::string &s) { set_word(s, 51216 + 4, 99); },
                "byte 51216: response: chunk or total size out of bounds or inconsistent"},
         Damage{"BodyLengthWordLies", true, [](std::string &s) { set_word(s, 4, 0x7FFFFFF0); },
