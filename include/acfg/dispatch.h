@@ -18,12 +18,14 @@
  * acfg_cb_save_cfg(). acfg_invoke_lib_func() calls the generator of one row of
  * acfg_cfg_cb_table (acfg/service.h).
  *
- * The program that loads the library supplies acfg_cb_table by defining acfg_cb_table and
+ * The program that loads the library supplies the table by defining acfg_cb_table and
  * acfg_cb_table_size itself, with default visibility (the linker then exports them from
- * the program, as the library holds the same names). The library reaches both only through the process's global
- * symbol scope, where the program's definitions come first; its own definitions, an empty
- * table of size 0, serve a program that has none, and every operation over the table then
- * does nothing.
+ * the program, as the library holds the same names). The library reaches both only
+ * through the process's global symbol scope, where the program's definitions come first;
+ * its own definitions, an empty table of size 0, serve a program that has none, and every
+ * operation over the table then does nothing. Names are used up to their terminator, or
+ * cut at the end of their field. With the platform stand-in, a lib_name holding a '/' is
+ * a path and any other is looked for along the dynamic loader's search path.
  *
  * Each function is loaded and called through the platform's dynamic library invoker. A
  * library or function that cannot be found, or a function that returns a non-zero status,
@@ -124,6 +126,13 @@ ACFG_EXPORT uint32_t acfg_cb_start_cfg_get(const acfg_cb_cfg_req *req, acfg_cfg_
  * path (null: empty; cut to 255 characters) and dbg_elem. Each call and each failure is
  * traced with dbg_elem. Returns 0. */
 ACFG_EXPORT uint32_t acfg_cb_save_cfg(uint32_t id, const char *path, uint32_t dbg_elem);
+
+/* Calls the generator of row `row` of acfg_cfg_cb_table with a1, a2 and a3; its result is
+ * not collected. The call is traced, and so is an invoker failure (with the invoker's
+ * text), with the library's debug element. A row outside 0 to acfg_cfg_cb_table_size - 1
+ * (such as the -1 of acfg_cfg_cb_table_search_by_sap() for no row) is traced and nothing
+ * is called. */
+ACFG_EXPORT void acfg_invoke_lib_func(int32_t row, uintptr_t a1, uintptr_t a2, uintptr_t a3);
 
 /* The invoker's handlers, exported so that the invoker can call them; each returns 0.
  * acfg_run_cfg_cb_invoke_handler stores fn(arg) in *result;

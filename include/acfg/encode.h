@@ -1,13 +1,163 @@
-/* Element-info encoding: size, encoding and release passes over an element tree. */
+/* Element-info encoding: the size, encoding and release passes over an element tree.
+ *
+ * acfg_respond() runs the three passes in this order on a finished tree:
+ *   1. acfg_service_info_tlv_size_get(): an upper bound B of the record area;
+ *   2. acfg_service_info_tlv_add(): appends the records to a TLV array of capacity B;
+ *   3. acfg_service_info_cleanup(): frees the whole tree, the service record included.
+ *
+ * Response body, host byte order:
+ *   offset 0   status word (acfg_service_info.status)
+ *   offset 4   the array's length word, 0 before encoding, advanced by each record
+ *   offset 8   the records, back to back
+ *
+ * Each record is appended with tlv32_array_add() and takes tlv32_len_get(length + 8)
+ * bytes. Types: 0 element header (uuid, elem_id, elem_arg, flags, is_tlv; 20 bytes),
+ * 1 dependency (dep_uuid, dep_elem_id, conditional; 12 bytes), 2 text with its NUL,
+ * 3 interface index (4 bytes), 5 command message, 6 key string with its NUL, 7 key id
+ * (4 bytes) and then key lines with their NUL. Records of one element, in order:
+ *   0, 1 per dependency, 2 text, [5 saved copy], (3 index, 2 text | 5 message) per
+ *   id_table entry, (6 key string, 2 text) per keystr_table entry,
+ *   (7 id, 7 lines, 2 key string) per key_table entry.
+ * Elements follow the tree's list order; a receiver groups records by the type-0 ones.
+ *
+ * What id_table holds is read from the element's id_kind, never from is_tlv: is_tlv only
+ * travels in the element header as the generator's hint to the requester. Where a pass
+ * below says "by id_kind", an element whose id_kind is ACFG_ID_MSG is walked with the
+ * message-entry walker and every other element with the text-entry walker. */
 #ifndef ACFG_ENCODE_H
 #define ACFG_ENCODE_H
 
+#include <glib.h>
+#include <stddef.h>
 #include <stdint.h>
 
+#include "acfg/elem.h"
 #include "acfg/export.h"
 #include "acfg/status.h"
 
+/* Record types of the response body. */
+#define ACFG_TLV_ELEM 0u
+#define ACFG_TLV_DEPENDENCY 1u
+#define ACFG_TLV_TEXT 2u
+#define ACFG_TLV_IFINDEX 3u
+#define ACFG_TLV_MESSAGE 5u
+#define ACFG_TLV_KEYSTR 6u
+#define ACFG_TLV_KEY 7u
+
+/* User data of the encoding walkers: the type of the entry's key record, the array (the
+ * address of the body's length word) and the capacity of the record area in bytes. */
+typedef struct acfg_filter_ctx {
+  uint32_t type;
+  void *array;
+  uint32_t capacity;
+} acfg_filter_ctx;
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+ACFG_STATIC_ASSERT(sizeof(acfg_filter_ctx) == 12, "filter context is three 32-bit words");
+ACFG_STATIC_ASSERT(offsetof(acfg_filter_ctx, array) == 4, "array at 4");
+ACFG_STATIC_ASSERT(offsetof(acfg_filter_ctx, capacity) == 8, "capacity at 8");
+#endif
+
 ACFG_BEGIN_DECLS
+
+/* ---- Size pass ------------------------------------------------------------------------
+ * L(n) below is tlv32_len_get(n). The walkers have the shape of a GLib GHFunc: they add
+ * to the uint32_t running total that user_data points to. None can fail. */
+
+/* Sum of acfg_element_info_tlv_size_get() over the tree's elements; 0 for an empty tree. */
+ACFG_EXPORT uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl);
+
+/* Bound of one element's records: L(28), the dependencies, L(n + 9) for the text, L(L + 8)
+ * for a saved copy of length L, and the walkers below over the three tables. id_table is
+ * walked by id_kind: acfg_filter_tag_tlv_size_get for message entries,
+ * acfg_filter_str_tlv_size_get for text entries. */
+ACFG_EXPORT uint32_t acfg_element_info_tlv_size_get(acfg_elem_info *elem);
+
+/* Number of the element's dependencies times L(20). */
+ACFG_EXPORT uint32_t acfg_elem_dependency_info_tlv_size_get(acfg_elem_info *elem);
+
+/* Text entry: adds L(12) + L(n + 9), n the length of the GString value. */
+ACFG_EXPORT void acfg_filter_str_tlv_size_get(gpointer key, gpointer value, gpointer total);
+
+/* Message entry: adds L(12) + L(L + 8), L the message's length word; a null message adds
+ * L(12) only. */
+ACFG_EXPORT void acfg_filter_tag_tlv_size_get(gpointer key, gpointer value, gpointer total);
+
+/* keystr_table entry: adds L(k + 9) + L(n + 9), k the key string's length, n the text's. */
+ACFG_EXPORT void acfg_filter_keystr_tlv_size_get(gpointer key, gpointer value, gpointer total);
+
+/* key_table entry (value an acfg_key_info): adds L(n + 9) + L(12) + L(k + 9), n the length
+ * of lines, k the key string's length. */
+ACFG_EXPORT void acfg_filter_key_tlv_size_get(gpointer key, gpointer value, gpointer total);
+
+/* ---- Encoding pass --------------------------------------------------------------------
+ * array is the address of the body's length word, capacity the bound of the size pass.
+ * A record the array refuses is reported by acfg_tlv_add() and left out; the pass goes
+ * on. The tree is only read. The walkers take an acfg_filter_ctx as user data. */
+
+/* acfg_element_info_tlv_add() for every element, in list order. */
+ACFG_EXPORT void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t capacity);
+
+/* The element's records in the order given at the top of this header; id_table by
+ * id_kind: acfg_filter_tag_tlv_add for message entries, acfg_filter_str_tlv_add for text
+ * entries. */
+ACFG_EXPORT void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity);
+
+/* One type-1 record per dependency, in list order. */
+ACFG_EXPORT void acfg_elem_dependency_info_tlv_add(acfg_elem_info *elem, void *array,
+                                                   uint32_t capacity);
+
+/* Text entry: a record of ctx->type with the 4 key bytes, then type 2 with the text. */
+ACFG_EXPORT void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer ctx);
+
+/* Message entry: a record of ctx->type with the 4 key bytes, then type 5 with the first L
+ * bytes of the message. A null message prints "ERROR: acfg_filter_tag_tlv_add: no
+ * payload"; a message shorter than 64 bytes, or whose magic word is neither 0x1ABCD nor
+ * 0xCDAB0100, prints "ERROR: acfg_filter_tag_tlv_add: bad message"; either way on
+ * standard output, and no value record follows the key record. */
+ACFG_EXPORT void acfg_filter_tag_tlv_add(gpointer key, gpointer value, gpointer ctx);
+
+/* keystr_table entry: type 6 with the key string, then type 2 with the text. */
+ACFG_EXPORT void acfg_filter_keystr_tlv_add(gpointer key, gpointer value, gpointer ctx);
+
+/* key_table entry: two records of ctx->type (id, then lines), then type 2 with the key. */
+ACFG_EXPORT void acfg_filter_key_tlv_add(gpointer key, gpointer value, gpointer ctx);
+
+/* Appends one record with tlv32_array_add(array, capacity, type, length, value, 0).
+ * Returns its result: 0 when the record was added; otherwise the non-zero result, which
+ * is also written to standard output in lower-case hexadecimal. */
+ACFG_EXPORT uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type, uint32_t length,
+                                  const void *value);
+
+/* ---- Release pass ---------------------------------------------------------------------
+ * Keys, key records, dependency, element and service records, saved copies and message
+ * entry copies are C-library blocks (free); GStrings are freed with their characters.
+ * The table walkers have the shape of a GLib GHRFunc and return TRUE (remove the entry);
+ * their user data is not read. */
+
+/* Releases every element in list order, then the service record; hdl is gone afterwards. */
+ACFG_EXPORT void acfg_service_info_cleanup(acfg_service_info *hdl);
+
+/* Releases the dependencies, the entries of the three tables (id_table by id_kind:
+ * message entries free the key and the block 44 bytes before the stored message, text
+ * entries go through acfg_filter_str_cleanup), the tables, the text, the saved copy and
+ * the element record. */
+ACFG_EXPORT void acfg_element_info_cleanup(acfg_elem_info *elem);
+
+/* Frees each dependency record of the element and clears its list. */
+ACFG_EXPORT void acfg_elem_dependency_cleanup(acfg_elem_info *elem);
+
+/* Text entry: frees the key and, when not null, the GString value. */
+ACFG_EXPORT gboolean acfg_filter_str_cleanup(gpointer key, gpointer value, gpointer unused);
+
+/* keystr_table entry: frees the key and, when not null, the GString value. */
+ACFG_EXPORT gboolean acfg_filter_keystr_cleanup(gpointer key, gpointer value, gpointer unused);
+
+/* key_table entry: frees the key and, when not null, the value's lines and the value. */
+ACFG_EXPORT gboolean acfg_filter_key_cleanup(gpointer key, gpointer value, gpointer unused);
+
+/* Frees the key only; the value is left to the caller. */
+ACFG_EXPORT gboolean acfg_filter_tlv_cleanup(gpointer key, gpointer value, gpointer unused);
 
 ACFG_END_DECLS
 

@@ -1,13 +1,62 @@
-/* Response transmission: the chunk header and acfg_respond(). */
+/* Response transmission: the chunk header and acfg_respond().
+ *
+ * The answer to a generation request is one body (status word, array length word, TLV
+ * records; acfg/encode.h) sent in messages of opcode ACFG_OPC_RESPONSE to node 0xFE000000
+ * and the SAP that the request payload names in its first word. Each message's payload is
+ * an acfg_rsp_chunk_hdr followed by chunk_size bytes of the body; the chunks carry the
+ * body in order and without gaps, at most ACFG_RSP_CHUNK_MAX bytes each, and only the one
+ * that ends the body has is_last set. acfg/receive.h puts them together again. */
 #ifndef ACFG_RESPOND_H
 #define ACFG_RESPOND_H
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include "acfg/elem.h"
 #include "acfg/export.h"
 #include "acfg/status.h"
 
+/* Most body bytes in one response message, and the room its header takes. */
+#define ACFG_RSP_CHUNK_MAX 51200u
+#define ACFG_RSP_CHUNK_HDR_SIZE 16u
+
+/* Header at the start of every response message's payload, host byte order. */
+typedef struct acfg_rsp_chunk_hdr {
+  uint8_t is_last;     /* 1 in the chunk that carries the end of the body, else 0 */
+  uint8_t padding[3];  /* not read by receivers */
+  uint32_t total_size; /* size of the whole body, the same in every chunk */
+  uint32_t sap;        /* SAP of the responding service */
+  uint32_t chunk_size; /* body bytes in this message, 1 to ACFG_RSP_CHUNK_MAX */
+} acfg_rsp_chunk_hdr;
+
+ACFG_STATIC_ASSERT(sizeof(acfg_rsp_chunk_hdr) == ACFG_RSP_CHUNK_HDR_SIZE,
+                   "chunk header is 16 bytes");
+ACFG_STATIC_ASSERT(offsetof(acfg_rsp_chunk_hdr, total_size) == 4, "total_size at 4");
+ACFG_STATIC_ASSERT(offsetof(acfg_rsp_chunk_hdr, sap) == 8, "sap at 8");
+ACFG_STATIC_ASSERT(offsetof(acfg_rsp_chunk_hdr, chunk_size) == 12, "chunk_size at 12");
+
+/* The message transport's handle and message (platform/msg.h). */
+struct msg_handle;
+struct msg;
+
 ACFG_BEGIN_DECLS
+
+/* Stores status as the first word of the tree's response body; the last value set before
+ * acfg_respond() counts, 0 if none was set. */
+ACFG_EXPORT void acfg_set_response_status(acfg_service_info *hdl, uint32_t status);
+
+/* Sizes, encodes and releases the tree hdl, then sends its body to the requester of msg,
+ * received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes.
+ * Returns 0 when every chunk was sent;
+ *   ACFG_E_NOMEM when the send buffer cannot be allocated (or the body would not fit in
+ *     one): nothing is sent and the tree stays the caller's;
+ *   ACFG_E_INVALID when the request payload is shorter than its 4-byte reply SAP: nothing
+ *     is sent, and the tree is released;
+ *   acfg_status_from_errno(msg_errno_get(handle)) when a send fails: the chunks before it
+ *     have gone out, no further one is sent, and the tree is released.
+ * In every case but ACFG_E_NOMEM, hdl is gone when the call returns. */
+ACFG_EXPORT uint32_t acfg_respond(acfg_service_info *hdl, struct msg_handle *handle,
+                                  const struct msg *msg);
 
 ACFG_END_DECLS
 

@@ -1,4 +1,11 @@
-/* Service entry: start-up, dispatch of generation requests, the static generator table. */
+/* Service entry: start-up, dispatch of generation requests, the static generator table.
+ *
+ * A service that answers configuration requests calls acfg_srv_init() once at start-up,
+ * defines its generator under the name ACFG_GEN_HOOK_SYMBOL and hands every message it
+ * receives to acfg_process_msg(). The library looks the generator up once, when it is
+ * loaded, in the process's global symbol scope: an executable must export it (link with
+ * -rdynamic, or -Wl,--export-dynamic-symbol=acfgcb_cfg_gen), or define it in a shared
+ * library loaded into the global scope. */
 #ifndef ACFG_SERVICE_H
 #define ACFG_SERVICE_H
 
@@ -6,7 +13,25 @@
 #include <stdint.h>
 
 #include "acfg/export.h"
+#include "acfg/request.h"
 #include "acfg/status.h"
+
+/* The symbol name under which a service defines its generator. */
+#define ACFG_GEN_HOOK_SYMBOL "acfgcb_cfg_gen"
+
+/* The generator: called with the message handle the request came in on, the request and
+ * the service's own value given to acfg_process_msg(). Its result is ignored. It answers
+ * with acfg_respond(); the library never answers by itself. */
+typedef int32_t (*acfg_cfg_gen_fn)(struct msg_handle *handle, struct msg *msg, uintptr_t ctx);
+
+/* ---- Static generator table -------------------------------------------------------- */
+
+/* Row flags: the service's own generator does not answer requests of cfg_type 1
+ * (ACFG_CFG_CB_NO_TYPE1), or of cfg_type 2 (ACFG_CFG_CB_TYPE2_ELSEWHERE without
+ * ACFG_CFG_CB_TYPE2_OWN). */
+#define ACFG_CFG_CB_TYPE2_OWN 0x1u
+#define ACFG_CFG_CB_TYPE2_ELSEWHERE 0x2u
+#define ACFG_CFG_CB_NO_TYPE1 0x4u
 
 /* One row of the static generator table (268 bytes): a service whose generator lives in
  * another shared library. */
@@ -23,7 +48,32 @@ ACFG_STATIC_ASSERT(offsetof(acfg_cfg_cb_entry, func_name) == 8, "func_name at 8"
 ACFG_STATIC_ASSERT(offsetof(acfg_cfg_cb_entry, lib_name) == 136, "lib_name at 136");
 ACFG_STATIC_ASSERT(offsetof(acfg_cfg_cb_entry, flags) == 264, "flags at 264");
 
+#define ACFG_CFG_CB_TABLE_ROWS 65
+
 ACFG_BEGIN_DECLS
+
+/* The table and its number of rows (ACFG_CFG_CB_TABLE_ROWS). The library reaches both by
+ * dynamic symbol binding: a program that defines either name uses its own. A SAP may
+ * occur in more than one row; the first one counts. */
+ACFG_EXPORT extern acfg_cfg_cb_entry acfg_cfg_cb_table[];
+ACFG_EXPORT extern int32_t acfg_cfg_cb_table_size;
+
+/* Index of the first of the acfg_cfg_cb_table_size rows whose sap equals sap, or -1. */
+ACFG_EXPORT int32_t acfg_cfg_cb_table_search_by_sap(uint32_t sap);
+
+/* ---- Service entry ------------------------------------------------------------------ */
+
+/* Start-up of a service: adds option bit 0x10 to the handle's options for ACFG_OPC_REQUEST
+ * (the result cut to 16 bits; a null handle is skipped) and makes *dbg_elem the debug
+ * element of the library's traces (0 for a null dbg_elem). May be called again. */
+ACFG_EXPORT void acfg_srv_init(struct msg_handle *handle, const uint32_t *dbg_elem);
+
+/* Hands one received message to the library. Returns -1, doing nothing else, when msg is
+ * not a generation request (opcode ACFG_OPC_REQUEST): the message is the service's own
+ * business. Otherwise returns 0, after calling the generator with (handle, msg, ctx)
+ * unless there is none or the table row of the handle's SAP suppresses it for the
+ * request's cfg_type. */
+ACFG_EXPORT int32_t acfg_process_msg(struct msg_handle *handle, struct msg *msg, uintptr_t ctx);
 
 ACFG_END_DECLS
 

@@ -159,18 +159,18 @@ int deliver_by_socket(const msg_handle *sender, uint32_t node, uint32_t sap, uin
   return sent < 0 ? -1 : 0;
 }
 
-// Outcome of reading one datagram: a message, a datagram dropped as malformed, or a failure
-// that leaves errno set.
-enum class ReadResult { kMessage, kDropped, kFailed };
+// Outcome of reading one datagram: a message; nothing to hand out (the datagram was dropped
+// as unsound, or another reader took it first); or a failure that leaves errno set.
+enum class ReadResult { kMessage, kNothing, kFailed };
 
 ReadResult read_datagram(msg_handle *handle, msg **out) {
   // The datagram's real length, without taking it off the socket.
   const ssize_t length = recv(handle->fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
-  if (length < 0) return errno == EAGAIN || errno == EINTR ? ReadResult::kDropped : ReadResult::kFailed;
+  if (length < 0) return errno == EAGAIN || errno == EINTR ? ReadResult::kNothing : ReadResult::kFailed;
   const auto total = static_cast<size_t>(length);
   if (total < sizeof(WireHeader) || total - sizeof(WireHeader) > MSG_PAYLOAD_MAX) {
     recv(handle->fd, nullptr, 0, MSG_DONTWAIT);  // takes the datagram off, unread
-    return ReadResult::kDropped;
+    return ReadResult::kNothing;
   }
   const auto payload_size = static_cast<uint32_t>(total - sizeof(WireHeader));
   std::unique_ptr<msg, decltype(&std::free)> m(msg_alloc(0, 0, 0, payload_size), &std::free);
@@ -185,14 +185,14 @@ ReadResult read_datagram(msg_handle *handle, msg **out) {
   in.msg_iov = parts;
   in.msg_iovlen = payload_size != 0 ? 2 : 1;
   const ssize_t got = recvmsg(handle->fd, &in, MSG_DONTWAIT);
-  if (got < 0) return errno == EAGAIN || errno == EINTR ? ReadResult::kDropped : ReadResult::kFailed;
+  if (got < 0) return errno == EAGAIN || errno == EINTR ? ReadResult::kNothing : ReadResult::kFailed;
 
   sockaddr_un claimed;
   const socklen_t claimed_len = address_of(handle->domain, header.sender_node, header.sender_sap, &claimed);
   const bool sound = static_cast<size_t>(got) == total && (in.msg_flags & MSG_TRUNC) == 0 &&
                      header.magic == MSG_WIRE_MAGIC && header.length == payload_size &&
                      in.msg_namelen == claimed_len && std::memcmp(&from, &claimed, claimed_len) == 0;
-  if (!sound) return ReadResult::kDropped;
+  if (!sound) return ReadResult::kNothing;
   m->opcode = header.opcode;
   m->sender_node = header.sender_node;
   m->sender_sap = header.sender_sap;
@@ -330,7 +330,7 @@ msg_t *msg_recv(msg_handle_t *handle, int timeout_ms) {
     switch (read_datagram(handle, &m)) {
       case ReadResult::kMessage:
         return m;
-      case ReadResult::kDropped:
+      case ReadResult::kNothing:
         break;
       case ReadResult::kFailed:
         return fail_null(handle, errno);

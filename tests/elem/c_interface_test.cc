@@ -18,7 +18,7 @@ TEST(ElemCInterface, BuildsATree) {
   EXPECT_EQ(g_hash_table_size(e->id_table), 1u);
   ASSERT_NE(e->deps, nullptr);
   EXPECT_EQ(e->deps->dep_uuid, ACFG_INTF_DEP_UUID);
-  acfg_test::release_tree(hdl);
+  acfg_service_info_cleanup(hdl);
 }
 
 }  // namespace

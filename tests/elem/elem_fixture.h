@@ -6,59 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "acfg/elem.h"
+#include "acfg/encode.h"
 #include "acfg/trace.h"
 #include "platform/dbg.h"
 
 namespace acfg_test {
-
-// Releases a tree built by the element operations: text entries, keys and key strings.
-inline void release_tree(acfg_service_info *hdl) {
-  if (hdl == nullptr) return;
-  for (acfg_elem_info *elem = hdl->elems, *next; elem != nullptr; elem = next) {
-    next = elem->next;
-    for (acfg_elem_dependency *dep = elem->deps, *dep_next; dep != nullptr; dep = dep_next) {
-      dep_next = dep->next;
-      free(dep);
-    }
-    g_hash_table_foreach_remove(
-        elem->id_table,
-        [](gpointer key, gpointer value, gpointer) -> gboolean {
-          free(key);
-          g_string_free(static_cast<GString *>(value), TRUE);
-          return TRUE;
-        },
-        nullptr);
-    g_hash_table_foreach_remove(
-        elem->keystr_table,
-        [](gpointer key, gpointer value, gpointer) -> gboolean {
-          free(key);
-          g_string_free(static_cast<GString *>(value), TRUE);
-          return TRUE;
-        },
-        nullptr);
-    g_hash_table_foreach_remove(
-        elem->key_table,
-        [](gpointer key, gpointer value, gpointer) -> gboolean {
-          free(key);
-          auto *info = static_cast<acfg_key_info *>(value);
-          g_string_free(info->lines, TRUE);
-          free(info);
-          return TRUE;
-        },
-        nullptr);
-    g_hash_table_destroy(elem->id_table);
-    g_hash_table_destroy(elem->keystr_table);
-    g_hash_table_destroy(elem->key_table);
-    g_string_free(elem->text, TRUE);
-    free(elem);
-  }
-  free(hdl);
-}
 
 // The texts of the history records written since the last dbg_hist_clear(), oldest first.
 inline std::vector<std::string> traces() {
@@ -82,7 +38,7 @@ class ElemTest : public testing::Test {
     ASSERT_NE(hdl_, nullptr);
   }
   void TearDown() override {
-    release_tree(hdl_);
+    acfg_service_info_cleanup(hdl_);
     acfg_trcmux_dbg_elem_set(0);
   }
 

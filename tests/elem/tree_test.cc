@@ -27,7 +27,7 @@ TEST(HdlInit, GivesAZeroedTree) {
   EXPECT_EQ(hdl->status, 0u);
   EXPECT_EQ(hdl->uuid, 0u);
   EXPECT_EQ(hdl->elems, nullptr);
-  acfg_test::release_tree(hdl);
+  acfg_service_info_cleanup(hdl);
   acfg_hdl_init(nullptr);  // ignored, no crash
 }
 
@@ -52,11 +52,8 @@ TEST(ElemInfoCreate, StartsEmptyAndLinksInFrontOfNext) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(g_hash_table_size(t), 0u);
   }
-  acfg_service_info *holder = nullptr;
-  acfg_hdl_init(&holder);
-  ASSERT_NE(holder, nullptr);
-  holder->elems = e;  // released through the tree
-  acfg_test::release_tree(holder);
+  acfg_element_info_cleanup(e);
+  acfg_element_info_cleanup(next);
 }
 
 TEST_F(ElemTest, FirstAddedUuidBecomesTheDefault) {

@@ -206,6 +206,8 @@ class MsgWireTest : public MsgTest {
     MsgTest::SetUp();
     raw_ = socket(AF_UNIX, SOCK_DGRAM, 0);
     ASSERT_GE(raw_, 0);
+    const int buffer = 2 * (MSG_PAYLOAD_MAX + 64);  // room for a datagram above the limit
+    ASSERT_EQ(setsockopt(raw_, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer), 0);
     sockaddr_un self;
     const socklen_t len = msg_socket_address(MSG_NODE_LOCAL, kRawSap, &self);
     ASSERT_EQ(bind(raw_, reinterpret_cast<sockaddr *>(&self), len), 0);
@@ -232,6 +234,13 @@ TEST_F(MsgWireTest, UnsoundDatagramsAreDroppedAndSoundOnesRead) {
   write_raw({MSG_WIRE_MAGIC, 2, MSG_NODE_LOCAL, kRawSap, 100, 0xAB});       // length word lies
   write_raw({0x12345678u, 3, MSG_NODE_LOCAL, kRawSap, 4, 0xAB});           // wrong magic
   write_raw({MSG_WIRE_MAGIC, 4, MSG_NODE_LOCAL, kSapA, 4, 0xAB});          // forged sender
+  std::vector<uint32_t> oversized(5 + MSG_PAYLOAD_MAX / 4 + 1, 0);           // payload too large
+  oversized[0] = MSG_WIRE_MAGIC;
+  oversized[1] = 6;
+  oversized[2] = MSG_NODE_LOCAL;
+  oversized[3] = kRawSap;
+  oversized[4] = MSG_PAYLOAD_MAX + 4;
+  write_raw(oversized);
   write_raw({MSG_WIRE_MAGIC, 5, MSG_NODE_LOCAL, kRawSap, 4, 0xCAFEF00Du}); // sound
   MsgPtr m(msg_recv(b_, 1000));
   ASSERT_NE(m, nullptr);

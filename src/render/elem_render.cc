@@ -1,0 +1,113 @@
+// Rendering command trees into an element: its own text, a VDC key, or the text gathered
+// under a VDC, VLAN or VLAN-configuration key string; and keeping the message instead.
+#include <cstdio>
+#include <cstdlib>
+
+#include "acfg/render.h"
+#include "acfg/trace.h"
+#include "elem/elem_internal.h"
+#include "platform/cli.h"
+#include "render/handle.h"
+#include "render/slot.h"
+#include "trace/trace.h"
+
+namespace {
+
+// A key line formatted from the caller's signed number, as the key tables hold it.
+struct KeyLine {
+  char text[128];
+};
+
+KeyLine vdc_key(int32_t vdc) {
+  KeyLine key;
+  std::snprintf(key.text, sizeof key.text, "vdc %d\n", static_cast<int>(vdc));
+  return key;
+}
+
+KeyLine vlan_key(int32_t vlan) {
+  KeyLine key;
+  std::snprintf(key.text, sizeof key.text, "vlan %d\n", static_cast<int>(vlan));
+  return key;
+}
+
+KeyLine vlan_config_key(int32_t vlan) {
+  KeyLine key;
+  std::snprintf(key.text, sizeof key.text, "vlan configuration %d\n", static_cast<int>(vlan));
+  return key;
+}
+
+}  // namespace
+
+uint32_t acfg_elem_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
+                                  acfg_tlv_hdl **slot, uint32_t option) {
+  return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
+    return acfg_elem_str_add_indent_internal(service, 0, elem_id, text, 0);
+  });
+}
+
+uint32_t acfg_elem_vdc_key_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
+                                          int32_t vdc, acfg_tlv_hdl **slot) {
+  return acfg::render_slot(service, elem_id, slot, 0, nullptr, [&](const char *text) {
+    const KeyLine key = vdc_key(vdc);
+    acfg_trace("ACFG:(acfg_elem_vdc_key_tlv_add_indent) vdc key:%s", key.text);
+    return acfg::key_add_with_lines(service, elem_id, key.text, text);
+  });
+}
+
+uint32_t acfg_elem_vdc_key_str_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
+                                              int32_t vdc, acfg_tlv_hdl **slot,
+                                              uint32_t option) {
+  return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
+    const KeyLine key = vdc_key(vdc);
+    acfg_trace("ACFG:(acfg_elem_vdc_key_str_add_indent) vdc key:%s", key.text);
+    return acfg_elem_key_str_add_indent(service, elem_id, key.text, text, 0);
+  });
+}
+
+uint32_t acfg_elem_vlan_key_str_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
+                                               int32_t vlan, acfg_tlv_hdl **slot,
+                                               uint32_t option) {
+  return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
+    const KeyLine key = vlan_key(vlan);
+    acfg_trace("ACFG:(acfg_elem_vlan_key_str_add_indent) vlan key:%s", key.text);
+    return acfg_elem_key_str_add_indent(service, elem_id, key.text, text, 0);
+  });
+}
+
+uint32_t acfg_elem_vlan_config_key_str_tlv_add_indent(acfg_service_info *service,
+                                                      uint32_t elem_id, int32_t vlan,
+                                                      acfg_tlv_hdl **slot, uint32_t option) {
+  return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
+    const KeyLine key = vlan_config_key(vlan);
+    acfg_trace("ACFG:(acfg_elem_vlan_config_key_str_add_indent) vlan key:%s", key.text);
+    return acfg_elem_key_str_add_indent(service, elem_id, key.text, text, 0);
+  });
+}
+
+uint32_t acfg_elem_tlv_add_indent_old(acfg_service_info *service, uint32_t elem_id,
+                                      acfg_tlv_hdl *hdl) {
+  cli_tlv_vars_init();
+  if (service == nullptr) return ACFG_E_INVALID;
+  acfg_elem_info *elem = nullptr;
+  const uint32_t found = acfg::elem_find_traced(service, service->uuid, elem_id, &elem);
+  if (found != ACFG_OK) return found;
+  if (hdl == nullptr) {
+    acfg_trace("ACFG-ERROR: NULL rxh\n");
+    return ACFG_E_NO_HANDLE;
+  }
+  const uint32_t len = acfg::tx_stamp(hdl);
+  if (len == 0) return ACFG_E_BAD_MESSAGE;
+  const cli_msg_hdr *const msg = acfg::tx_message(hdl);
+  if (acfg_trcmux_dbg_elem != 0) {
+    const uint32_t traced = acfg::trace_rendering(msg, len);
+    if (traced != ACFG_OK) return traced;
+  }
+  void *const copy = acfg::copy_with_room(msg, len);
+  std::free(elem->rxh);
+  elem->rxh = copy;
+  if (copy == nullptr) return ACFG_E_NOMEM;
+  elem->is_tlv = 1;
+  cli_tlv_vars_reset();
+  acfg_tlv_hdl_delete(hdl);
+  return ACFG_OK;
+}

@@ -1,0 +1,109 @@
+// Per-interface rendering: rendered text as a text entry, or the command message itself as
+// a message entry of the element's id_table, for the requester to render.
+#include <cstdio>
+#include <cstdlib>
+
+#include "acfg/render.h"
+#include "acfg/trace.h"
+#include "platform/cli.h"
+#include "render/handle.h"
+#include "render/slot.h"
+#include "trace/trace.h"
+
+namespace {
+
+// A message that can be kept: a valid magic word, and a length word that covers it, so
+// that every later reader of the copy stays inside it.
+bool message_keepable(const void *message) {
+  return acfg::message_magic_ok(message) && acfg::message_length(message) >= acfg::kMessageMin;
+}
+
+// Stores a copy of the len-byte message under ifindex; an entry already there keeps its
+// key and has its old copy released. 0 or ACFG_E_NOMEM with the table unchanged.
+uint32_t entry_store(acfg_elem_info *elem, uint32_t ifindex, const void *message, uint32_t len) {
+  gpointer old_key = nullptr;
+  gpointer old_value = nullptr;
+  const bool present =
+      g_hash_table_lookup_extended(elem->id_table, &ifindex, &old_key, &old_value) != FALSE;
+  auto *key = static_cast<uint32_t *>(old_key);
+  if (!present) {
+    key = static_cast<uint32_t *>(std::malloc(sizeof *key));
+    if (key == nullptr) return ACFG_E_NOMEM;
+    *key = ifindex;
+  }
+  void *const copy = acfg::copy_with_room(message, len);
+  if (copy == nullptr) {
+    if (!present) std::free(key);
+    return ACFG_E_NOMEM;
+  }
+  if (present && old_value != nullptr) std::free(acfg::copy_of_message(old_value));
+  g_hash_table_insert(elem->id_table, key, acfg::copy_message(copy));
+  return ACFG_OK;
+}
+
+}  // namespace
+
+uint32_t acfg_elem_ifindex_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
+                                          uint32_t ifindex, acfg_tlv_hdl **slot,
+                                          uint32_t option) {
+  return acfg::render_slot(service, elem_id, slot, option,
+                           "ACFG: acfg_elem_ifindex_tlv_add_indent\n", [&](const char *text) {
+                             return acfg_elem_ifindex_str_add_indent(service, elem_id, ifindex,
+                                                                     text, 0);
+                           });
+}
+
+uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info *service,
+                                                   uint32_t elem_id, uint32_t ifindex,
+                                                   const void *message) {
+  if (service == nullptr) return ACFG_E_INVALID;
+  acfg_elem_info *elem = nullptr;
+  const uint32_t found = acfg_elem_info_search(service, service->uuid, elem_id, &elem);
+  if (found != ACFG_OK) return found;
+  if (elem->id_kind == ACFG_ID_TEXT) return ACFG_E_KIND;
+  elem->is_tlv = 1;
+  if (acfg_trcmux_dbg_elem != 0) {
+    if (message == nullptr) {
+      acfg_trace("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: no payload\n");
+      return ACFG_E_NO_HANDLE;
+    }
+    if (!message_keepable(message)) {
+      acfg_trace("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message\n");
+      return ACFG_E_BAD_MESSAGE;
+    }
+    const uint32_t traced = acfg::trace_rendering(message, acfg::message_length(message));
+    if (traced != ACFG_OK) return traced;
+  }
+  if (message == nullptr) {
+    std::puts("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: no payload");
+    return ACFG_E_NO_HANDLE;
+  }
+  if (!message_keepable(message)) {
+    std::puts("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message");
+    return ACFG_E_BAD_MESSAGE;
+  }
+  const uint32_t stored = entry_store(elem, ifindex, message, acfg::message_length(message));
+  if (stored != ACFG_OK) return stored;
+  elem->flags |= ACFG_ELEM_FLAG_PER_INTF;
+  elem->id_kind = ACFG_ID_MSG;
+  return ACFG_OK;
+}
+
+uint32_t acfg_elem_ifindex_tlv_add_indent_old(acfg_service_info *service, uint32_t elem_id,
+                                              uint32_t ifindex, acfg_tlv_hdl *hdl,
+                                              uint32_t unused) {
+  (void)unused;
+  cli_tlv_vars_init();
+  if (hdl == nullptr) {
+    acfg_trace("ACFG-ERROR: NULL rxh\n");
+    return ACFG_E_NO_HANDLE;
+  }
+  const uint32_t len = acfg::tx_stamp(hdl);
+  uint32_t status = ACFG_E_BAD_MESSAGE;
+  if (len != 0)
+    status = acfg_elem_ifindex_tlv_add_indent_internal(service, elem_id, ifindex,
+                                                       acfg::tx_message(hdl));
+  cli_tlv_vars_reset();
+  acfg_tlv_hdl_delete(hdl);
+  return status;
+}

@@ -1,0 +1,103 @@
+// Response transmission: one send buffer, headers written in place, chunks sent straight
+// out of it.
+//
+// Send buffer, T + 16 bytes, T = 8 + the bound of the size pass:
+//
+//   0        16       20            24
+//   | header | status | length word | records ... | unused tail (zeroed) |
+//            ^ body offset 0                                     body offset T ^
+//
+// Chunk k covers body bytes [51200 k, min(51200 (k + 1), T)). Its header goes into the 16
+// bytes just in front of its data, which held the end of chunk k - 1: that chunk has been
+// sent by then, so no byte is copied.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "acfg/encode.h"
+#include "acfg/request.h"
+#include "acfg/respond.h"
+#include "platform/msg.h"
+#include "trace/trace.h"
+
+namespace {
+
+constexpr uint32_t kBodyHeader = 8;  // status word and array length word
+
+struct FreeBlock {
+  void operator()(unsigned char *block) const { std::free(block); }
+};
+using SendBuffer = std::unique_ptr<unsigned char[], FreeBlock>;
+
+// The requester's SAP, the first word of the request payload; false when there is none.
+bool reply_sap_get(const msg_t *msg, uint32_t *sap) {
+  const void *payload = msg_payload_get(msg);
+  if (payload == nullptr || msg_payload_size(msg) < sizeof *sap) return false;
+  std::memcpy(sap, payload, sizeof *sap);
+  return true;
+}
+
+// Fills the body behind the first header: status, length word, records. Bytes of the
+// record area that no record took (the bound may exceed what is written) are cleared,
+// so that no stale heap content leaves the process.
+void body_encode(acfg_service_info *hdl, unsigned char *body, uint32_t bound) {
+  std::memcpy(body, &hdl->status, sizeof hdl->status);
+  const uint32_t zero = 0;
+  std::memcpy(body + 4, &zero, sizeof zero);
+  acfg_service_info_tlv_add(hdl, body + 4, bound);
+  uint32_t used;
+  std::memcpy(&used, body + 4, sizeof used);
+  if (used < bound) std::memset(body + kBodyHeader + used, 0, bound - used);
+}
+
+uint32_t chunks_send(msg_handle_t *handle, uint32_t reply_sap, unsigned char *body,
+                     uint32_t total) {
+  uint32_t options[MSG_SEND_OPTIONS_WORDS] = {1};
+  uint32_t sent = 0;
+  while (sent < total) {
+    const uint32_t chunk = std::min<uint32_t>(total - sent, ACFG_RSP_CHUNK_MAX);
+    const acfg_rsp_chunk_hdr header{
+        static_cast<uint8_t>(sent + chunk == total), {0, 0, 0}, total, msg_sap_get(handle), chunk};
+    unsigned char *const at = body + sent - sizeof header;
+    std::memcpy(at, &header, sizeof header);
+    acfg_trace("ACFG: Sending Data. Payload size = %d", static_cast<int>(chunk));
+    if (msg_send(handle, MSG_NODE_LOCAL, reply_sap, ACFG_OPC_RESPONSE, at,
+                 chunk + ACFG_RSP_CHUNK_HDR_SIZE, nullptr, nullptr, options) < 0) {
+      acfg_trace("ACFG: Unable to send data. Errno = %d", msg_errno_get(handle));
+      return acfg_status_from_errno(msg_errno_get(handle));
+    }
+    sent += chunk;
+  }
+  return ACFG_OK;
+}
+
+}  // namespace
+
+void acfg_set_response_status(acfg_service_info *hdl, uint32_t status) {
+  hdl->status = status;
+}
+
+uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t *msg) {
+  const uint32_t bound = acfg_service_info_tlv_size_get(hdl);
+  // Sizes travel as signed 32-bit counts in traces and transports; a larger body, or one
+  // whose buffer size would wrap, cannot be sent.
+  if (bound > INT32_MAX - kBodyHeader - ACFG_RSP_CHUNK_HDR_SIZE) return ACFG_E_NOMEM;
+  const uint32_t total = bound + kBodyHeader;
+  SendBuffer buffer(static_cast<unsigned char *>(std::malloc(total + ACFG_RSP_CHUNK_HDR_SIZE)));
+  if (buffer == nullptr) return ACFG_E_NOMEM;
+
+  unsigned char *const body = buffer.get() + ACFG_RSP_CHUNK_HDR_SIZE;
+  body_encode(hdl, body, bound);
+  acfg_service_info_cleanup(hdl);
+
+  uint32_t reply_sap;
+  if (!reply_sap_get(msg, &reply_sap)) {
+    acfg_trace("ACFG: Request payload without reply SAP (%d bytes)",
+               static_cast<int>(msg_payload_size(msg)));
+    return ACFG_E_INVALID;
+  }
+  acfg_trace("ACFG: Sending Configuration. Response size = %d", static_cast<int>(total));
+  return chunks_send(handle, reply_sap, body, total);
+}

@@ -1,0 +1,141 @@
+// Encoding pass: appends the records of every element to the response body's TLV array.
+//
+// The record area that follows the body's length word:
+//
+//   +--------+--------+----------------+---------+
+//   | header (8 bytes) | value (length) | padding |   one record, tlv32_len_get(length + 8)
+//   +--------+--------+----------------+---------+   bytes; then the next record
+//
+// and, for one element, in this order (type: value):
+//   0: uuid, elem_id, elem_arg, flags, is_tlv           five host-order words
+//   1: dep_uuid, dep_elem_id, conditional               per dependency, list order
+//   2: text and its NUL                                 always, even when empty
+//   5: the L message bytes of the saved copy            when rxh is set
+//   3: interface index, then 2: text | 5: message       per id_table entry
+//   6: key string and NUL, then 2: text and NUL         per keystr_table entry
+//   7: id, 7: lines and NUL, then 2: key string and NUL per key_table entry
+// The record header's own layout belongs to the TLV array (platform/cli_tlv.h).
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "acfg/encode.h"
+#include "platform/cli_tlv.h"
+#include "trace/trace.h"
+#include "wire/cmd_msg.h"
+#include "wire/gstr.h"
+
+namespace {
+
+const acfg_filter_ctx &ctx_of(gpointer ctx) {
+  return *static_cast<const acfg_filter_ctx *>(ctx);
+}
+
+void add(const acfg_filter_ctx &ctx, uint32_t type, uint32_t length, const void *value) {
+  acfg_tlv_add(ctx.array, ctx.capacity, type, length, value);
+}
+
+// A text record: the characters and their NUL.
+void add_text(const acfg_filter_ctx &ctx, uint32_t type, const char *chars, size_t n) {
+  add(ctx, type, static_cast<uint32_t>(n) + 1, chars);
+}
+
+void add_gstring(const acfg_filter_ctx &ctx, uint32_t type, const GString *s) {
+  add_text(ctx, type, acfg::gstr::chars(s), acfg::gstr::length(s));
+}
+
+// The record of an id_table key: the 4 bytes of the interface index.
+void add_ifindex(const acfg_filter_ctx &ctx, gpointer key) {
+  add(ctx, ctx.type, sizeof(uint32_t), key);
+  acfg_trace("ACFG: Added TLV (%d)->(%d)", static_cast<int>(ctx.type),
+             *static_cast<const int *>(key));
+}
+
+void walk(GHashTable *table, GHFunc walker, acfg_filter_ctx ctx) {
+  if (table != nullptr) g_hash_table_foreach(table, walker, &ctx);
+}
+
+}  // namespace
+
+void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t capacity) {
+  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next)
+    acfg_element_info_tlv_add(elem, array, capacity);
+}
+
+void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
+  const acfg_filter_ctx ctx{ACFG_TLV_ELEM, array, capacity};
+  const uint32_t header[5] = {elem->uuid, elem->elem_id, elem->elem_arg, elem->flags, elem->is_tlv};
+  add(ctx, ACFG_TLV_ELEM, sizeof header, header);
+  acfg_elem_dependency_info_tlv_add(elem, array, capacity);
+  add_gstring(ctx, ACFG_TLV_TEXT, elem->text);
+  if (elem->rxh != nullptr)
+    add(ctx, ACFG_TLV_MESSAGE, acfg::cmd_msg::saved_copy_length(elem->rxh),
+        acfg::cmd_msg::saved_copy_message(elem->rxh));
+  walk(elem->id_table,
+       elem->id_kind == ACFG_ID_MSG ? acfg_filter_tag_tlv_add : acfg_filter_str_tlv_add,
+       {ACFG_TLV_IFINDEX, array, capacity});
+  walk(elem->keystr_table, acfg_filter_keystr_tlv_add, {ACFG_TLV_KEYSTR, array, capacity});
+  walk(elem->key_table, acfg_filter_key_tlv_add, {ACFG_TLV_KEY, array, capacity});
+}
+
+void acfg_elem_dependency_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
+  for (const acfg_elem_dependency *dep = elem->deps; dep != nullptr; dep = dep->next) {
+    const uint32_t value[3] = {dep->dep_uuid, dep->dep_elem_id, dep->conditional};
+    acfg_tlv_add(array, capacity, ACFG_TLV_DEPENDENCY, sizeof value, value);
+  }
+}
+
+void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer ctx) {
+  const auto *text = static_cast<const GString *>(value);
+  add_ifindex(ctx_of(ctx), key);
+  add_gstring(ctx_of(ctx), ACFG_TLV_TEXT, text);
+  acfg_trace("ACFG: Added TLV (%d)->(%s)", 2, acfg::gstr::chars(text));
+}
+
+void acfg_filter_tag_tlv_add(gpointer key, gpointer value, gpointer ctx) {
+  add_ifindex(ctx_of(ctx), key);
+  if (value == nullptr) {
+    std::puts("ERROR: acfg_filter_tag_tlv_add: no payload");
+    return;
+  }
+  if (!acfg::cmd_msg::valid(value)) {
+    std::puts("ERROR: acfg_filter_tag_tlv_add: bad message");
+    return;
+  }
+  add(ctx_of(ctx), ACFG_TLV_MESSAGE, acfg::cmd_msg::length(value), value);
+}
+
+void acfg_filter_keystr_tlv_add(gpointer key, gpointer value, gpointer ctx) {
+  const acfg_filter_ctx &c = ctx_of(ctx);
+  const auto *keystr = static_cast<const char *>(key);
+  const auto *text = static_cast<const GString *>(value);
+  const int text_len = static_cast<int>(acfg::gstr::length(text));
+  acfg_trace("ACFG: Str to be added has len (%d)", text_len);
+  add_text(c, ACFG_TLV_KEYSTR, keystr, std::strlen(keystr));
+  acfg_trace("ACFG: Added TLV TAG (%d)->(%s)", static_cast<int>(c.type), keystr);
+  acfg_trace("ACFG: Str to be added (%d)->(%s)", text_len, acfg::gstr::chars(text));
+  add_gstring(c, ACFG_TLV_TEXT, text);
+  acfg_trace("ACFG: Added TLV (%d)->(%s)", 2, acfg::gstr::chars(text));
+}
+
+void acfg_filter_key_tlv_add(gpointer key, gpointer value, gpointer ctx) {
+  const acfg_filter_ctx &c = ctx_of(ctx);
+  const auto *keystr = static_cast<const char *>(key);
+  const auto *info = static_cast<const acfg_key_info *>(value);
+  add(c, c.type, sizeof info->id, &info->id);
+  add_gstring(c, c.type, info->lines);
+  acfg_trace("ACFG:acfg_filter_key_tlv_add Added TLV TAG(%d)->(%d)", static_cast<int>(c.type),
+             static_cast<int>(acfg::gstr::length(info->lines)));
+  acfg_trace("ACFG: Added TLV TAG(%d)->(%s)", static_cast<int>(c.type),
+             acfg::gstr::chars(info->lines));
+  add_text(c, ACFG_TLV_TEXT, keystr, std::strlen(keystr));
+  acfg_trace("ACFG: Added TLV (%d)->(%s)", 2, keystr);
+}
+
+uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type, uint32_t length,
+                      const void *value) {
+  const uint32_t result =
+      static_cast<uint32_t>(tlv32_array_add(array, capacity, type, length, value, 0));
+  if (result != 0) std::printf("%x", static_cast<unsigned>(result));
+  return result;
+}

@@ -1,0 +1,64 @@
+/* The C interface from a plain C11 program: the umbrella header compiles as C, its records
+ * have the same layout here as in the library, and the exported names link and answer. */
+#include <acfg/acfg.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int failures = 0;
+
+#define CHECK(cond)                                             \
+  do {                                                          \
+    if (!(cond)) {                                              \
+      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                               \
+    }                                                           \
+  } while (0)
+
+static void check_status_codes(void) {
+  CHECK(acfg_status_from_errno(5) == 0x805F0005u);
+  CHECK(strcmp(acfg_status_str(ACFG_E_NOMEM), "out of memory") == 0);
+}
+
+static void check_generator_table(void) {
+  CHECK(acfg_cfg_cb_table_size == ACFG_CFG_CB_TABLE_ROWS);
+  CHECK(acfg_cfg_cb_table_search_by_sap(acfg_cfg_cb_table[0].sap) == 0);
+  CHECK(acfg_process_msg(NULL, NULL, 0) == -1); /* no message is no request */
+}
+
+static void check_request_readers(void) {
+  uint32_t entries[3] = {4, 8, 15};
+  acfg_ifindex_list list = {3, entries};
+  CHECK(acfg_is_ifindex_present(&list, 15) == 1);
+  CHECK(acfg_is_ifindex_present(&list, 16) == 0);
+
+  acfg_vlan_bmp bmp;
+  memset(&bmp, 0xFF, sizeof bmp);
+  acfg_req_vlan_list_get(NULL, &bmp);
+  CHECK(bmp.len == 512 && bmp.bits[0] == 0 && bmp.bits[511] == 0);
+
+  char vty[ACFG_REQ_VTY_NAME_MAX];
+  memset(vty, 'x', sizeof vty);
+  CHECK(acfg_req_get_vtyname(NULL, vty) == vty && vty[0] == '\0' && vty[199] == '\0');
+
+  uint32_t pinfo[ACFG_PINFO_FLAGS_OFFSET / 4 + 1] = {0};
+  pinfo[ACFG_PINFO_FLAGS_OFFSET / 4] = ACFG_PINFO_CFG_TYPE2;
+  CHECK(acfg_pinfo_cfg_type_get((const acfg_pinfo *)pinfo) == 2);
+}
+
+static void check_trace_element(void) {
+  acfg_trcmux_dbg_elem_set(7);
+  CHECK(acfg_trcmux_dbg_elem == 7);
+  acfg_trcmux_dbg_elem_set(0);
+}
+
+int main(void) {
+  check_status_codes();
+  check_generator_table();
+  check_request_readers();
+  check_trace_element();
+  if (failures != 0) return EXIT_FAILURE;
+  puts("C interface: ok");
+  return EXIT_SUCCESS;
+}

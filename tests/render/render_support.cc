@@ -1,0 +1,200 @@
+// Support of the rendering tests.
+#include "render/render_support.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "acfg/trace.h"
+#include "platform/dbg.h"
+
+namespace acfg_test {
+
+RenderSpy spy;
+
+namespace {
+
+bool malloc_armed = false;
+unsigned malloc_skip = 0;
+
+template <typename Fn>
+Fn next_definition(const char *name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+// Counts one allocation of the library's objects; true when it is the one to fail.
+bool allocation_fails() {
+  if (!malloc_armed) return false;
+  if (malloc_skip == 0) {
+    malloc_armed = false;
+    return true;
+  }
+  --malloc_skip;
+  return false;
+}
+
+}  // namespace
+
+void malloc_fail_after(unsigned skip) {
+  malloc_armed = true;
+  malloc_skip = skip;
+}
+
+void malloc_fail_clear() { malloc_armed = false; }
+
+void release_tree(acfg_service_info *hdl) {
+  if (hdl == nullptr) return;
+  for (acfg_elem_info *e = hdl->elems, *next; e != nullptr; e = next) {
+    next = e->next;
+    for (acfg_elem_dependency *d = e->deps, *dn; d != nullptr; d = dn) {
+      dn = d->next;
+      free(d);
+    }
+    GHashTableIter it;
+    gpointer key, value;
+    g_hash_table_iter_init(&it, e->id_table);
+    while (g_hash_table_iter_next(&it, &key, &value)) {
+      free(key);
+      if (e->id_kind == ACFG_ID_MSG)
+        free(acfg::copy_of_message(value));
+      else
+        g_string_free(static_cast<GString *>(value), TRUE);
+    }
+    g_hash_table_iter_init(&it, e->keystr_table);
+    while (g_hash_table_iter_next(&it, &key, &value)) {
+      free(key);
+      g_string_free(static_cast<GString *>(value), TRUE);
+    }
+    g_hash_table_iter_init(&it, e->key_table);
+    while (g_hash_table_iter_next(&it, &key, &value)) {
+      free(key);
+      g_string_free(static_cast<acfg_key_info *>(value)->lines, TRUE);
+      free(value);
+    }
+    g_hash_table_destroy(e->id_table);
+    g_hash_table_destroy(e->keystr_table);
+    g_hash_table_destroy(e->key_table);
+    g_string_free(e->text, TRUE);
+    free(e->rxh);
+    free(e);
+  }
+  free(hdl);
+}
+
+std::vector<std::string> traces() {
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < dbg_hist_count(); ++i) {
+    uint32_t event = 0, length = 0;
+    const void *record = nullptr;
+    if (dbg_hist_get(i, &event, &record, &length) == 0 && event == ACFG_TRACE_EVENT)
+      texts.emplace_back(static_cast<const char *>(record) + 4);
+  }
+  return texts;
+}
+
+bool traced(const std::string &text) {
+  for (const std::string &t : traces())
+    if (t == text) return true;
+  return false;
+}
+
+void add_commands(acfg_tlv_hdl *hdl, const std::vector<std::pair<uint32_t, std::string>> &cmds) {
+  for (const auto &[depth, text] : cmds)
+    ASSERT_EQ(cli_tx_cmd_add(cli_rx_tx_get(hdl), depth, text.c_str()), 0) << text;
+}
+
+uint32_t tx_size(acfg_tlv_hdl *hdl) {
+  const auto *tx = static_cast<const cli_tx_hdr *>(cli_rx_tx_get(hdl));
+  return static_cast<uint32_t>(tx->end - tx->start);
+}
+
+void fill_to(acfg_tlv_hdl *hdl, uint32_t len) {
+  // A record of 8 header bytes and the text with its NUL, padded: a text of n characters
+  // with n + 1 a multiple of 4 takes exactly 8 + n + 1 bytes.
+  const uint32_t n = len - tx_size(hdl) - 8 - 1;
+  ASSERT_EQ((n + 1) % 4, 0u);
+  add_commands(hdl, {{0, std::string(n, 'c')}});
+  ASSERT_EQ(tx_size(hdl), len);
+}
+
+void RenderTest::SetUp() {
+  static const uint32_t debug_elem = dbg_elem_create("render-test");
+  debug_elem_ = debug_elem;
+  acfg_trcmux_dbg_elem_set(debug_elem_);
+  dbg_hist_clear();
+  spy = RenderSpy{};
+  acfg_hdl_init(&hdl_);
+  ASSERT_NE(hdl_, nullptr);
+  ASSERT_EQ(acfg_elem_add(hdl_, 5, 1, 0), ACFG_OK);
+  slot_ = acfg_tlv_hdl_init();
+  ASSERT_NE(slot_, nullptr);
+}
+
+void RenderTest::TearDown() {
+  malloc_fail_clear();
+  acfg_tlv_hdl_delete(slot_);
+  release_tree(hdl_);
+  acfg_trcmux_dbg_elem_set(0);
+  if (cli_out_str != nullptr) g_string_free(cli_out_str, TRUE);
+  cli_out_str = nullptr;
+  cli_tlv_vars_reset();
+}
+
+acfg_elem_info *RenderTest::elem(uint32_t uuid, uint32_t elem_id) {
+  acfg_elem_info *found = nullptr;
+  return acfg_elem_info_search(hdl_, uuid, elem_id, &found) == ACFG_OK ? found : nullptr;
+}
+
+std::string RenderTest::add_tree(const std::string &name) {
+  add_commands(slot_, {{0, "router " + name}, {1, "area 0"}, {2, "network any"}});
+  return "router " + name + "\n  area 0\n    network any\n";
+}
+
+std::string RenderTest::out_str() const {
+  return cli_out_str != nullptr ? std::string(cli_out_str->str, cli_out_str->len) : "(null)";
+}
+
+}  // namespace acfg_test
+
+using acfg_test::spy;
+
+extern "C" {
+
+void *__real_malloc(size_t size);
+void *__real_calloc(size_t count, size_t size);
+
+void *__wrap_malloc(size_t size) {
+  return acfg_test::allocation_fails() ? nullptr : __real_malloc(size);
+}
+
+void *__wrap_calloc(size_t count, size_t size) {
+  return acfg_test::allocation_fails() ? nullptr : __real_calloc(count, size);
+}
+
+int cli_show_run_opt_cr(const void *message, uint32_t option) {
+  ++spy.calls;
+  spy.option = option;
+  spy.debug_flags = cli_debug_flags;
+  spy.copy_address = reinterpret_cast<uintptr_t>(message);
+  const auto *bytes = static_cast<const unsigned char *>(message);
+  const uint32_t len = acfg::message_length(bytes + CLI_RX_HDR_LEN);
+  spy.copy.assign(bytes, bytes + CLI_RX_HDR_LEN + len);
+  if (spy.leave_null) {
+    if (cli_out_str != nullptr) g_string_free(cli_out_str, TRUE);
+    cli_out_str = nullptr;
+    return -1;
+  }
+  using Fn = int (*)(const void *, uint32_t);
+  static const Fn real = acfg_test::next_definition<Fn>("cli_show_run_opt_cr");
+  return real(message, option);
+}
+
+void *cli_rsp_init(const void *request, void *block, uint32_t size) {
+  if (spy.fail_rsp_init) return nullptr;
+  using Fn = void *(*)(const void *, void *, uint32_t);
+  static const Fn real = acfg_test::next_definition<Fn>("cli_rsp_init");
+  return real(request, block, size);
+}
+
+}  // extern "C"

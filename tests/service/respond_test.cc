@@ -1,0 +1,292 @@
+// Response transmission: chunking of bodies at and around the chunk limit, the headers
+// written in place, addressing, send failure, and the requester's reassembly of what
+// was sent.
+//
+// This program stands between the library and two of its callees: msg_send, to record
+// every message as it leaves (header, data, addressing and options), and the size pass,
+// to widen the bound by a chosen slack. Records take multiples of 4 bytes, so only slack
+// beyond what the records take can give a body of any size, such as 51201 bytes.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "acfg/receive.h"
+#include "acfg/request.h"
+#include "acfg/respond.h"
+#include "acfg/trace.h"
+#include "platform/dbg.h"
+#include "platform/msg.h"
+#include "wire/tree_builder.h"
+
+namespace {
+
+struct Sent {
+  uint32_t node, sap, opcode;
+  acfg_test::Bytes data;
+  bool arg7_null, reply_to_null;
+  std::vector<uint32_t> options;
+};
+
+std::vector<Sent> sent;
+uint32_t bound_slack = 0;
+
+template <typename Fn>
+Fn next_definition(const char *name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int msg_send(msg_handle_t *handle, uint32_t node,
+                                                               uint32_t sap, uint32_t opcode,
+                                                               const void *data, uint32_t length,
+                                                               void *arg7, const msg_t *reply_to,
+                                                               const uint32_t *options) {
+  static const auto real = next_definition<decltype(&msg_send)>("msg_send");
+  const auto *bytes = static_cast<const uint8_t *>(data);
+  sent.push_back({node, sap, opcode, acfg_test::Bytes(bytes, bytes + length), arg7 == nullptr,
+                  reply_to == nullptr,
+                  options != nullptr
+                      ? std::vector<uint32_t>(options, options + MSG_SEND_OPTIONS_WORDS)
+                      : std::vector<uint32_t>()});
+  return real(handle, node, sap, opcode, data, length, arg7, reply_to, options);
+}
+
+extern "C" __attribute__((visibility("default"))) uint32_t acfg_service_info_tlv_size_get(
+    acfg_service_info *hdl) {
+  static const auto real =
+      next_definition<decltype(&acfg_service_info_tlv_size_get)>("acfg_service_info_tlv_size_get");
+  return real(hdl) + bound_slack;
+}
+
+namespace acfg_test {
+namespace {
+
+constexpr uint32_t kServiceSap = 3001;
+constexpr uint32_t kReplySap = 3002;
+constexpr uint32_t kRequestSapField = 3003;  // the request's own sap field, never used here
+
+uint32_t header_word(const Sent &s, size_t offset) {
+  return word_at(&s.data[offset]);
+}
+
+// A tree whose body is exactly total bytes: one element whose text fills the records
+// to total rounded down to 4, and slack for the rest. 8 bytes is the empty tree.
+Tree tree_of_body_size(uint32_t total) {
+  Tree tree = tree_new();
+  bound_slack = total & 3;
+  if (total < 8 + 28 + 12) return tree;
+  const uint32_t text_len = (total & ~3u) - 8 - 28 - 9;
+  std::string text(text_len, ' ');
+  for (uint32_t i = 0; i < text_len; ++i) text[i] = static_cast<char>('a' + i % 23);
+  g_string_append(elem_add(tree.get(), 5, 1)->text, text.c_str());
+  return tree;
+}
+
+// The body the tree should give: what the encoder writes, zeros up to total.
+Bytes expected_body(uint32_t total) {
+  Tree tree = tree_of_body_size(total);
+  Bytes body = body_encode(tree.get());
+  body.resize(total, 0);
+  return body;
+}
+
+class RespondTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    static const uint32_t debug_elem = dbg_elem_create("respond-test");
+    acfg_trcmux_dbg_elem_set(debug_elem);
+    dbg_hist_clear();
+    sent.clear();
+    bound_slack = 0;
+    service_ = msg_open(kServiceSap);
+    requester_ = msg_open(kReplySap);
+    ASSERT_NE(service_, nullptr);
+    ASSERT_NE(requester_, nullptr);
+    request_ = request_with_payload(3072);
+  }
+  void TearDown() override {
+    msg_free(request_);
+    msg_close(requester_);
+    msg_close(service_);
+    acfg_trcmux_dbg_elem_set(0);
+    bound_slack = 0;
+  }
+
+  // A request from a third SAP whose payload names kReplySap, cut to size bytes.
+  static msg_t *request_with_payload(uint32_t size) {
+    Bytes payload(3072, 0);
+    set(payload, 0, kReplySap);
+    set(payload, 1068, kRequestSapField);
+    return msg_create(ACFG_OPC_REQUEST, kRequestSapField, payload.data(), size);
+  }
+
+  static void set(Bytes &b, size_t offset, uint32_t value) { std::memcpy(&b[offset], &value, 4); }
+
+  // What the requester received, put together again.
+  Bytes received_body() {
+    acfg_rsp_reasm r;
+    acfg_rsp_reasm_init(&r, 0);
+    while (msg_t *m = msg_recv(requester_, 0)) {
+      EXPECT_EQ(
+          acfg_rsp_reasm_chunk_add(&r, msg_opcode_get(m), msg_payload_get(m), msg_payload_size(m)),
+          ACFG_OK);
+      msg_free(m);
+    }
+    const uint8_t *data = nullptr;
+    uint32_t size = 0;
+    const uint32_t status = acfg_rsp_reasm_body_get(&r, &data, &size);
+    Bytes body = status == ACFG_OK ? Bytes(data, data + size) : Bytes();
+    acfg_rsp_reasm_cleanup(&r);
+    EXPECT_EQ(status, ACFG_OK);
+    return body;
+  }
+
+  size_t messages_waiting() {
+    size_t n = 0;
+    while (msg_t *m = msg_recv(requester_, 0)) {
+      ++n;
+      msg_free(m);
+    }
+    return n;
+  }
+
+  msg_handle_t *service_ = nullptr;
+  msg_handle_t *requester_ = nullptr;
+  msg_t *request_ = nullptr;
+};
+
+struct SizeCase {
+  uint32_t total;
+  std::vector<uint32_t> chunks;
+};
+
+void PrintTo(const SizeCase &c, std::ostream *os) {
+  *os << "T=" << c.total;
+}
+
+class ChunkingTest : public RespondTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ChunkingTest, BodyGoesOutInChunksBehindTheirHeaders) {
+  const SizeCase &c = GetParam();
+  Tree tree = tree_of_body_size(c.total);
+  ASSERT_EQ(acfg_respond(tree.release(), service_, request_), ACFG_OK);
+
+  ASSERT_EQ(sent.size(), c.chunks.size());
+  const Bytes body = expected_body(c.total);
+  std::vector<std::string> expected_traces = {"ACFG: Sending Configuration. Response size = " +
+                                              std::to_string(c.total)};
+  uint32_t offset = 0;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Sent &s = sent[i];
+    const uint32_t chunk = c.chunks[i];
+    EXPECT_EQ(s.node, MSG_NODE_LOCAL);
+    EXPECT_EQ(s.sap, kReplySap);
+    EXPECT_EQ(s.opcode, ACFG_OPC_RESPONSE);
+    EXPECT_TRUE(s.arg7_null && s.reply_to_null);
+    std::vector<uint32_t> options(MSG_SEND_OPTIONS_WORDS, 0);
+    options[0] = 1;
+    EXPECT_EQ(s.options, options);
+    ASSERT_EQ(s.data.size(), chunk + ACFG_RSP_CHUNK_HDR_SIZE);
+    EXPECT_EQ(s.data[0], i + 1 == sent.size() ? 1 : 0);
+    EXPECT_EQ(header_word(s, 4), c.total);
+    EXPECT_EQ(header_word(s, 8), kServiceSap);
+    EXPECT_EQ(header_word(s, 12), chunk);
+    EXPECT_TRUE(
+        std::equal(s.data.begin() + ACFG_RSP_CHUNK_HDR_SIZE, s.data.end(), body.begin() + offset));
+    offset += chunk;
+    expected_traces.push_back("ACFG: Sending Data. Payload size = " + std::to_string(chunk));
+  }
+  EXPECT_EQ(offset, c.total);
+  EXPECT_EQ(received_body(), body);
+
+  std::vector<std::string> traces;
+  for (size_t i = 0; i < dbg_hist_count(); ++i) {
+    uint32_t event = 0, length = 0;
+    const void *record = nullptr;
+    dbg_hist_get(i, &event, &record, &length);
+    traces.emplace_back(static_cast<const char *>(record) + 4);
+  }
+  EXPECT_EQ(traces, expected_traces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Respond, ChunkingTest,
+                         testing::Values(SizeCase{8, {8}}, SizeCase{51200, {51200}},
+                                         SizeCase{51201, {51200, 1}},
+                                         SizeCase{102401, {51200, 51200, 1}}));
+
+TEST_F(RespondTest, EmptyTreeIsStatusAndZeroLengthWord) {
+  Tree tree = tree_new();
+  acfg_set_response_status(tree.get(), 9);
+  acfg_set_response_status(tree.get(), 5);  // the last value counts
+  ASSERT_EQ(acfg_respond(tree.release(), service_, request_), ACFG_OK);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].data,
+            (Bytes{1, 0, 0, 0, 8, 0, 0, 0, 0xB9, 0x0B, 0, 0, 8, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// The second chunk's data is body byte 51200 on, although its header went over body bytes
+// 51184 to 51199 of the first chunk once that was sent.
+TEST_F(RespondTest, SecondChunkStartsWithBodyByte51200) {
+  Tree tree = tree_of_body_size(102401);
+  acfg_set_response_status(tree.get(), 5);
+  const Bytes body = [] {
+    Tree twin = tree_of_body_size(102401);
+    acfg_set_response_status(twin.get(), 5);
+    Bytes b = body_encode(twin.get());
+    b.resize(102401, 0);
+    return b;
+  }();
+  ASSERT_EQ(acfg_respond(tree.release(), service_, request_), ACFG_OK);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(word_at(&sent[0].data[16]), 5u);
+  EXPECT_EQ(Bytes(sent[0].data.end() - 16, sent[0].data.end()),
+            Bytes(body.begin() + 51184, body.begin() + 51200));
+  EXPECT_EQ(Bytes(sent[1].data.begin() + 16, sent[1].data.begin() + 32),
+            Bytes(body.begin() + 51200, body.begin() + 51216));
+}
+
+TEST_F(RespondTest, FailedSendEndsTheAnswerWithTheErrorNumber) {
+  Tree tree = tree_of_body_size(102401);
+  msg_send_fault_set(service_, 1, 11);
+  EXPECT_EQ(acfg_respond(tree.release(), service_, request_), 0x805F000Bu);
+  EXPECT_EQ(sent.size(), 2u);         // the second chunk was tried, the third never
+  EXPECT_EQ(messages_waiting(), 1u);  // the first chunk arrived
+  ASSERT_GT(dbg_hist_count(), 0u);
+  const void *record = nullptr;
+  uint32_t event = 0, length = 0;
+  dbg_hist_get(dbg_hist_count() - 1, &event, &record, &length);
+  EXPECT_STREQ(static_cast<const char *>(record) + 4, "ACFG: Unable to send data. Errno = 11");
+}
+
+// A payload too short to name the requester is never read past: nothing is sent, and
+// the tree is released all the same.
+TEST_F(RespondTest, RequestWithoutReplySapIsRefused) {
+  for (const uint32_t size : {0u, 3u}) {
+    SCOPED_TRACE(size);
+    msg_t *short_request = request_with_payload(size);
+    Tree tree = tree_of_body_size(100);
+    EXPECT_EQ(acfg_respond(tree.release(), service_, short_request), ACFG_E_INVALID);
+    msg_free(short_request);
+  }
+  EXPECT_TRUE(sent.empty());
+}
+
+// A body that cannot be sent in one buffer is refused before anything is encoded; the
+// tree is still the caller's.
+TEST_F(RespondTest, BodyTooLargeLeavesTheTreeToTheCaller) {
+  Tree tree = tree_of_body_size(100);
+  bound_slack = 0x7FFFFFF0u;
+  EXPECT_EQ(acfg_respond(tree.get(), service_, request_), ACFG_E_NOMEM);
+  EXPECT_TRUE(sent.empty());
+  ASSERT_NE(tree->elems, nullptr);
+  EXPECT_EQ(tree->elems->text->len, 100u - 8 - 28 - 9);
+}
+
+}  // namespace
+}  // namespace acfg_test
