@@ -3,8 +3,11 @@
  * A generator makes a tree with acfg_hdl_init(), adds elements named by (uuid, elem_id),
  * fills them with text lines, keyed sections, per-interface text and rendered command
  * trees, and hands the tree to acfg_respond(), which sends and releases it. Everything
- * hanging off the tree belongs to the tree. A uuid of 0 given to an operation means the
- * tree's default uuid. */
+ * hanging off the tree belongs to the tree; arguments stay the caller's, and the tree
+ * keeps copies. A uuid of 0 given to an operation means the tree's default uuid (only
+ * acfg_elem_info_search() takes it literally). Operations return a status of
+ * acfg/status.h; a null handle or a null text where text is required gets
+ * ACFG_E_INVALID, and a failed operation leaves the tree as it was. */
 #ifndef ACFG_ELEM_H
 #define ACFG_ELEM_H
 

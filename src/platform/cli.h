@@ -189,7 +189,8 @@ void *cli_rx_tx_get(const void *rx);
 /* Appends command text at depth to the tx message of tx and advances its end position.
  * 0; -1 with errno EINVAL for a null tx or text, an empty text or one holding a newline, a
  * depth above CLI_DEPTH_MAX or more than one deeper than the previous command (the first
- * must be 0); ENOSPC when the record does not fit in the block. Nothing changes on failure. */
+ * must be 0), a tx handle whose end lies before its start; ENOSPC when the record does not
+ * fit in the block. Nothing changes on failure. */
 int cli_tx_cmd_add(void *tx, uint32_t depth, const char *text);
 
 /* ---- Show-running rendering ---------------------------------------------------------- */

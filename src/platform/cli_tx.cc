@@ -53,7 +53,8 @@ int cli_tx_cmd_add(void *tx, uint32_t depth, const char *text) {
   }
   cli_tx_hdr *const hdr = tx_hdr(tx);
   const size_t n = std::strlen(text);
-  if (!cli_cmd_text_ok(text, n) || !cli_cmd_depth_ok(hdr->last_depth, depth)) {
+  if (!cli_cmd_text_ok(text, n) || !cli_cmd_depth_ok(hdr->last_depth, depth) ||
+      hdr->end < hdr->start) {
     errno = EINVAL;
     return -1;
   }

@@ -1,0 +1,151 @@
+// A response that carries saved copies and message entries, sent by acfg_respond and put
+// together and decoded by the receiving side: the messages arrive byte for byte, and the
+// requester renders them to the text the responder rendered.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "acfg/receive.h"
+#include "acfg/request.h"
+#include "acfg/respond.h"
+#include "acfg/snmp.h"
+#include "platform/msg.h"
+#include "render/render_support.h"
+
+namespace {
+
+using acfg_test::RenderTest;
+using Bytes = std::vector<unsigned char>;
+
+constexpr uint32_t kServiceSap = 4101;
+constexpr uint32_t kReplySap = 4102;
+
+// What the requester renders a received command message to.
+std::string render_received(const void *message, uint32_t len) {
+  std::vector<unsigned char> copy(acfg::render_copy_size(len));
+  acfg::render_copy_fill(copy.data(), message, len);
+  if (cli_show_run_opt(copy.data()) != 0) return "(refused)";
+  cli_sr_cmds_cleanup();
+  return std::string(cli_out_str->str, cli_out_str->len);
+}
+
+class RoundTripTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    service_ = msg_open(kServiceSap);
+    requester_ = msg_open(kReplySap);
+    ASSERT_NE(service_, nullptr);
+    ASSERT_NE(requester_, nullptr);
+    Bytes payload(ACFG_REQ_FIXED_SIZE, 0);
+    std::memcpy(payload.data(), &kReplySap, sizeof kReplySap);
+    request_ = msg_create(ACFG_OPC_REQUEST, kReplySap, payload.data(),
+                          static_cast<uint32_t>(payload.size()));
+  }
+  void TearDown() override {
+    msg_free(request_);
+    msg_close(requester_);
+    msg_close(service_);
+    RenderTest::TearDown();
+  }
+
+  // The tx message of the handle in slot_, stamped, as it will travel.
+  Bytes stamped(acfg_tlv_hdl *hdl) {
+    const uint32_t len = acfg::tx_stamp(hdl);
+    const auto *msg = reinterpret_cast<const unsigned char *>(acfg::tx_message(hdl));
+    return Bytes(msg, msg + len);
+  }
+
+  Bytes received_body() {
+    acfg_rsp_reasm r;
+    acfg_rsp_reasm_init(&r, 0);
+    while (msg_t *m = msg_recv(requester_, 0)) {
+      EXPECT_EQ(acfg_rsp_reasm_chunk_add(&r, msg_opcode_get(m), msg_payload_get(m),
+                                         msg_payload_size(m)),
+                ACFG_OK);
+      msg_free(m);
+    }
+    const uint8_t *data = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(acfg_rsp_reasm_body_get(&r, &data, &size), ACFG_OK);
+    Bytes body = data != nullptr ? Bytes(data, data + size) : Bytes();
+    acfg_rsp_reasm_cleanup(&r);
+    return body;
+  }
+
+  msg_handle_t *service_ = nullptr;
+  msg_handle_t *requester_ = nullptr;
+  msg_t *request_ = nullptr;
+};
+
+TEST_F(RoundTripTest, SavedCopiesAndMessageEntriesArriveAndRenderAlike) {
+  // Element (5, 1): rendered text, and the saved copy of its message.
+  const std::string text = add_tree("ospf");
+  const Bytes saved = stamped(slot_);
+  ASSERT_EQ(acfg_elem_tlv_add_indent(hdl_, 1, &slot_, 0), ACFG_OK);
+
+  // Element (5, 2): two message entries, from a handle and from a message.
+  ASSERT_EQ(acfg_elem_add(hdl_, 5, 2, 0), ACFG_OK);
+  std::map<uint32_t, std::pair<Bytes, std::string>> entries;
+  acfg_test::add_commands(slot_, {{0, "interface Ethernet1/1"}, {1, "no shutdown"}});
+  entries[0x1A000] = {stamped(slot_), "interface Ethernet1/1\n  no shutdown\n"};
+  acfg_tlv_hdl *hdl = slot_;
+  slot_ = acfg_tlv_hdl_init();
+  ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_old(hdl_, 2, 0x1A000, hdl, 0), ACFG_OK);
+  acfg_tlv_hdl *other = acfg_tlv_hdl_init();
+  acfg_test::add_commands(other, {{0, "interface Ethernet1/2"}, {1, "shutdown"}});
+  entries[0x1A001] = {stamped(other), "interface Ethernet1/2\n  shutdown\n"};
+  acfg_tlv_hdl_delete(other);
+  ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_internal(hdl_, 2, 0x1A001,
+                                                      entries[0x1A001].first.data()),
+            ACFG_OK);
+
+  // The SNMP trap element: a rendered key.
+  acfg_test::add_commands(slot_, {{0, "snmp-server enable traps"}});
+  ASSERT_EQ(acfg_snmp_trap_config_tlv_add(hdl_, &slot_), ACFG_OK);
+
+  ASSERT_EQ(acfg_respond(hdl_, service_, request_), ACFG_OK);
+  hdl_ = nullptr;  // released by acfg_respond
+  const Bytes body = received_body();
+  acfg_rsp_decoded *decoded = nullptr;
+  uint32_t fault = 0;
+  ASSERT_EQ(acfg_rsp_body_decode(body.data(), static_cast<uint32_t>(body.size()), &decoded,
+                                 &fault),
+            ACFG_OK)
+      << fault;
+  ASSERT_EQ(decoded->elem_count, 3u);
+  std::map<std::pair<uint32_t, uint32_t>, const acfg_rsp_elem *> by_id;
+  for (uint32_t i = 0; i < decoded->elem_count; ++i)
+    by_id[{decoded->elems[i].uuid, decoded->elems[i].elem_id}] = &decoded->elems[i];
+
+  const acfg_rsp_elem *own = by_id.at({5, 1});
+  EXPECT_EQ(std::string(own->text, own->text_len), text);
+  ASSERT_NE(own->saved_msg, nullptr);
+  EXPECT_EQ(Bytes(own->saved_msg, own->saved_msg + own->saved_msg_len), saved);
+  EXPECT_EQ(render_received(own->saved_msg, own->saved_msg_len), text);
+
+  const acfg_rsp_elem *intf = by_id.at({5, 2});
+  EXPECT_EQ(intf->is_tlv, 1u);
+  EXPECT_EQ(intf->flags & ACFG_ELEM_FLAG_PER_INTF, ACFG_ELEM_FLAG_PER_INTF);
+  ASSERT_EQ(intf->intf_count, 2u);
+  for (uint32_t i = 0; i < intf->intf_count; ++i) {
+    const acfg_rsp_intf &e = intf->intfs[i];
+    ASSERT_EQ(e.kind, ACFG_RSP_INTF_MSG);
+    const auto &[message, rendered] = entries.at(e.ifindex);
+    const auto *data = static_cast<const unsigned char *>(e.data);
+    EXPECT_EQ(Bytes(data, data + e.size), message);
+    EXPECT_EQ(render_received(e.data, e.size), rendered);
+  }
+
+  const acfg_rsp_elem *trap = by_id.at({ACFG_SNMP_TRAP_UUID, ACFG_SNMP_TRAP_ELEM_ID});
+  ASSERT_EQ(trap->key_count, 1u);
+  EXPECT_EQ(std::string(trap->keys[0].key, trap->keys[0].key_len), "snmp-server enable traps\n");
+  ASSERT_NE(trap->saved_msg, nullptr);
+  EXPECT_EQ(render_received(trap->saved_msg, trap->saved_msg_len), "snmp-server enable traps\n");
+  acfg_rsp_decoded_cleanup(decoded);
+}
+
+}  // namespace
