@@ -117,7 +117,7 @@ TEST_F(ElemRenderTest, NothingRenderedAddsNothing) {
     std::function<void(acfg_tlv_hdl *)> arrange;
     uint32_t status;
   } cases[] = {
-      {"saved copy not allocated", [](acfg_tlv_hdl *) { acfg_test::malloc_fail_after(0); },
+      {"saved copy not allocated", [](acfg_tlv_hdl *) { failalloc::arm(1, failalloc::Mode::kOnce); },
        ACFG_E_NOMEM},
       {"renderer left no text", [](acfg_tlv_hdl *) { spy.leave_null = true; },
        ACFG_E_BAD_MESSAGE},
@@ -137,7 +137,7 @@ TEST_F(ElemRenderTest, NothingRenderedAddsNothing) {
       add_tree(std::string("other ") + op.name);
       c.arrange(slot_);
       EXPECT_EQ(op.render(hdl_, &slot_), c.status) << c.what << ": " << op.name;
-      acfg_test::malloc_fail_clear();
+      failalloc::disarm();
       EXPECT_EQ(op.landed(elem(5, 1)), before) << c.what << ": " << op.name;
       EXPECT_TRUE(fresh(slot_)) << c.what << ": " << op.name;
     }
@@ -171,8 +171,8 @@ TEST_F(ElemRenderTest, OldFormKeepsTheStampedMessageOnly) {
   EXPECT_EQ(e->is_tlv, 1u);
   const auto *rxh = static_cast<const unsigned char *>(e->rxh);
   ASSERT_NE(rxh, nullptr);
-  EXPECT_EQ(acfg::message_length(rxh + 44), len);
-  EXPECT_TRUE(acfg::message_magic_ok(rxh + 44));
+  EXPECT_EQ(acfg_test::msg_len(rxh + 44), len);
+  EXPECT_EQ(acfg_test::msg_magic(rxh + 44), ACFG_TLV_MAGIC);
   cli_msg_hdr msg;
   std::memcpy(&msg, rxh + 44, sizeof msg);
   EXPECT_EQ(msg.type, CLI_MSG_TYPE_RSP);
@@ -192,10 +192,10 @@ TEST_F(ElemRenderTest, OldFormKeepsTheHandleOnFailure) {
     bool saved_copy_left;
   } cases[] = {
       {"missing element", true, [] {}, 2, ACFG_E_NOT_FOUND, true},
-      {"debug render copy", true, [] { acfg_test::malloc_fail_after(0); }, 1, ACFG_E_NOMEM,
+      {"debug render copy", true, [] { failalloc::arm(1, failalloc::Mode::kOnce); }, 1, ACFG_E_NOMEM,
        true},
-      {"saved copy", true, [] { acfg_test::malloc_fail_after(1); }, 1, ACFG_E_NOMEM, false},
-      {"saved copy, no debug element", false, [] { acfg_test::malloc_fail_after(0); }, 1,
+      {"saved copy", true, [] { failalloc::arm(2, failalloc::Mode::kOnce); }, 1, ACFG_E_NOMEM, false},
+      {"saved copy, no debug element", false, [] { failalloc::arm(1, failalloc::Mode::kOnce); }, 1,
        ACFG_E_NOMEM, false},
   };
   for (const auto &c : cases) {
@@ -206,7 +206,7 @@ TEST_F(ElemRenderTest, OldFormKeepsTheHandleOnFailure) {
     add_tree("second");
     c.arrange();
     EXPECT_EQ(acfg_elem_tlv_add_indent_old(hdl_, c.elem_id, slot_), c.status) << c.what;
-    acfg_test::malloc_fail_clear();
+    failalloc::disarm();
     EXPECT_EQ(elem(5, 1)->rxh != nullptr, c.saved_copy_left) << c.what;
     EXPECT_GT(acfg_test::tx_size(slot_), CLI_MSG_HDR_LEN) << c.what;  // still the caller's
   }
