@@ -62,7 +62,9 @@ ACFG_BEGIN_DECLS
 
 /* ---- Size pass ------------------------------------------------------------------------
  * L(n) below is tlv32_len_get(n). The walkers have the shape of a GLib GHFunc: they add
- * to the uint32_t running total that user_data points to. None can fail. */
+ * to the uint32_t running total that user_data points to. None can fail. The bound equals
+ * what the encoding pass writes unless a record is refused or a message entry left out;
+ * acfg_respond() zeroes the room those leave. */
 
 /* Sum of acfg_element_info_tlv_size_get() over the tree's elements; 0 for an empty tree. */
 ACFG_EXPORT uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl);
