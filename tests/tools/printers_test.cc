@@ -107,6 +107,19 @@ TEST(JsonPrinter, ReplacesBytesThatAreNotUtf8) {
   EXPECT_EQ(nlohmann::json::parse(out.str())["elements"][0]["text"], "name \xEF\xBF\xBD\n");
 }
 
+TEST(JsonPrinter, ListsACycleByItsMembers) {
+  Element a, b;
+  a.ref = {1, 1};
+  b.ref = {1, 2};
+  a.deps = {{{1, 2}, false}};
+  b.deps = {{{1, 1}, false}};
+  std::vector<Response> responses = {{1, 0, {a, b}}};
+  std::ostringstream out;
+  print_json(out, arrange(responses), name_of);
+  EXPECT_EQ(nlohmann::json::parse(out.str())["problems"], nlohmann::json::parse(R"([{"kind": "cycle",
+    "elements": [{"uuid": 1, "elem_id": 1}, {"uuid": 1, "elem_id": 2}]}])"));
+}
+
 TEST(DotPrinter, DrawsOneEdgePerDependencyWithStyles) {
   std::vector<Response> responses = sample();
   responses[0].elements[0].deps.push_back({{5, 1}, false});  // recorded twice: one edge
