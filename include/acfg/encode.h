@@ -62,7 +62,9 @@ ACFG_BEGIN_DECLS
 
 /* ---- Size pass ------------------------------------------------------------------------
  * L(n) below is tlv32_len_get(n). The walkers have the shape of a GLib GHFunc: they add
- * to the uint32_t running total that user_data points to. None can fail. */
+ * to the uint32_t running total that user_data points to. None can fail. The bound equals
+ * what the encoding pass writes unless a record is refused or a message entry left out;
+ * acfg_respond() zeroes the room those leave. */
 
 /* Sum of acfg_element_info_tlv_size_get() over the tree's elements; 0 for an empty tree. */
 ACFG_EXPORT uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl);
@@ -112,9 +114,10 @@ ACFG_EXPORT void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer 
 
 /* Message entry: a record of ctx->type with the 4 key bytes, then type 5 with the first L
  * bytes of the message. A null message prints "ERROR: acfg_filter_tag_tlv_add: no
- * payload"; a message shorter than 64 bytes, or whose magic word is neither 0x1ABCD nor
- * 0xCDAB0100, prints "ERROR: acfg_filter_tag_tlv_add: bad message"; either way on
- * standard output, and no value record follows the key record. */
+ * payload"; a message too short to hold its magic word (60 bytes and one address-wide
+ * word), or whose magic word is neither 0x1ABCD nor 0xCDAB0100, prints "ERROR:
+ * acfg_filter_tag_tlv_add: bad message"; either way on standard output, and no value
+ * record follows the key record. */
 ACFG_EXPORT void acfg_filter_tag_tlv_add(gpointer key, gpointer value, gpointer ctx);
 
 /* keystr_table entry: type 6 with the key string, then type 2 with the text. */
@@ -135,7 +138,8 @@ ACFG_EXPORT uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type,
  * The table walkers have the shape of a GLib GHRFunc and return TRUE (remove the entry);
  * their user data is not read. */
 
-/* Releases every element in list order, then the service record; hdl is gone afterwards. */
+/* Releases every element in list order, then the service record; hdl is gone afterwards.
+ * A null hdl is ignored. */
 ACFG_EXPORT void acfg_service_info_cleanup(acfg_service_info *hdl);
 
 /* Releases the dependencies, the entries of the three tables (id_table by id_kind:

@@ -47,7 +47,7 @@ typedef struct acfg_rsp_reasm {
 ACFG_BEGIN_DECLS
 
 /* Prepares r for a new response whose body may be up to limit bytes (0: the default).
- * Nothing is allocated until the first chunk. */
+ * Nothing is allocated until the first chunk. A null r is ignored. */
 ACFG_EXPORT void acfg_rsp_reasm_init(acfg_rsp_reasm *r, uint32_t limit);
 
 /* Takes one response message: its opcode, and the length bytes of its payload.
@@ -63,7 +63,8 @@ ACFG_EXPORT void acfg_rsp_reasm_init(acfg_rsp_reasm *r, uint32_t limit);
  *   ACFG_E_RSP_ORDER      is_last is set on a chunk that does not end the body, or clear
  *                         on the one that does, or is neither 0 nor 1; the sap differs
  *                         from the first chunk's;
- *   ACFG_E_NOMEM          the body cannot be allocated.
+ *   ACFG_E_NOMEM          the body cannot be allocated;
+ *   ACFG_E_INVALID        r is null.
  * Every refusal above but ACFG_E_RSP_OPCODE ends the stream: from then on each call of
  * chunk_add and body_get returns that first status again. A chunk that comes after the
  * body is complete is refused with ACFG_E_RSP_ORDER and leaves the body available. */
@@ -72,14 +73,16 @@ ACFG_EXPORT uint32_t acfg_rsp_reasm_chunk_add(acfg_rsp_reasm *r, uint32_t opcode
 
 /* When the chunk with is_last has been taken: 0, *body set to the body (owned by r, valid
  * until acfg_rsp_reasm_cleanup) and *size to its size. Otherwise ACFG_E_RSP_INCOMPLETE,
- * or the status that ended the stream; *body and *size are then untouched. */
+ * or the status that ended the stream; *body and *size are then untouched.
+ * ACFG_E_INVALID when r, body or size is null. */
 ACFG_EXPORT uint32_t acfg_rsp_reasm_body_get(const acfg_rsp_reasm *r, const uint8_t **body,
                                              uint32_t *size);
 
-/* The SAP of the responding service, from the first chunk; 0 before it. */
+/* The SAP of the responding service, from the first chunk; 0 before it or for a null r. */
 ACFG_EXPORT uint32_t acfg_rsp_reasm_sap_get(const acfg_rsp_reasm *r);
 
-/* Releases the body; r may be initialised again. */
+/* Releases the body and makes r ready for a new response with the same limit. A null r
+ * is ignored. */
 ACFG_EXPORT void acfg_rsp_reasm_cleanup(acfg_rsp_reasm *r);
 
 ACFG_END_DECLS

@@ -31,7 +31,9 @@ Outcome invoke(const NameText &lib, const NameText &func, void *arg, dl_invoke_h
   return outcome;
 }
 
-const char *status_text(uint32_t status) { return err_to_str(static_cast<int>(status)); }
+const char *status_text(uint32_t status) {
+  return err_to_str(static_cast<int>(status));
+}
 
 // The fifth 32-bit word of the caller's argument record asks for reports on standard
 // output. It is read at each report, as a generator may change it.
@@ -66,8 +68,8 @@ uint32_t acfg_cb_run_cfg_generate(void *arg) {
     const char *status_text = err_to_str(outcome.status);
     if (outcome.status != 0 && std::strncmp(status_text, "Success", 8) != 0) {
       if (acfg::run_reports_wanted(arg))
-        std::printf("Unable to invoke Function %s from library %s: %s\n", func.c_str(),
-                    lib.c_str(), status_text);
+        std::printf("Unable to invoke Function %s from library %s: %s\n", func.c_str(), lib.c_str(),
+                    status_text);
       continue;
     }
     if (outcome.result != 0 && acfg::run_reports_wanted(arg))
@@ -97,8 +99,7 @@ uint32_t acfg_cb_start_cfg_get(const acfg_cb_cfg_req *req, acfg_cfg_file_node **
     // A fresh output area for each function, so that one which names no file cannot hand
     // back the file of the function called before it.
     block.out = acfg_cb_cfg_output{};
-    const acfg::Outcome outcome =
-        acfg::invoke(lib, func, &block, acfg_start_cfg_cb_invoke_handler);
+    const acfg::Outcome outcome = acfg::invoke(lib, func, &block, acfg_start_cfg_cb_invoke_handler);
     if (outcome.status != 0) {
       acfg_trace_elem_unguarded(elem, "Unable to invoke Function %s from library %s: %s\n",
                                 func.c_str(), lib.c_str(), err_to_str(outcome.status));
@@ -128,8 +129,7 @@ uint32_t acfg_cb_save_cfg(uint32_t id, const char *path, uint32_t dbg_elem) {
     const NameText func(acfg_cb_table[row].save_cfg_func);
     acfg_trace_elem_unguarded(dbg_elem, "Invoking Function %s from Library %s", func.c_str(),
                               lib.c_str());
-    const acfg::Outcome outcome =
-        acfg::invoke(lib, func, &block, acfg_start_cfg_cb_invoke_handler);
+    const acfg::Outcome outcome = acfg::invoke(lib, func, &block, acfg_start_cfg_cb_invoke_handler);
     if (outcome.status != 0)
       acfg_trace_elem_unguarded(dbg_elem, "Unable to invoke Function %s from library %s: %s",
                                 func.c_str(), lib.c_str(), err_to_str(outcome.status));

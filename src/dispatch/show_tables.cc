@@ -2,6 +2,8 @@
 // Rows are listed in feature order; slots not written are empty (zero).
 #include "acfg/dispatch.h"
 
+// Laid out by hand, row by row.
+// clang-format off
 const acfg_show_feature_entry show_feature_table[ACFG_SHOW_FEATURE_ROWS] = {
     {0, {}},
     {1, {{435, 0}, {488, 0}}},
@@ -52,3 +54,4 @@ const acfg_show_sap_entry show_sap_table[ACFG_SHOW_SAP_ROWS] = {
     {19, {377, 424}, 0},
     {20, {351, 424}, 0},
 };
+// clang-format on

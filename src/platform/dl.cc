@@ -3,8 +3,8 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -41,7 +41,8 @@ class LoadedLibrary {
 int dl_invoke_func(const char *lib_name, const char *func_name, void *arg, uint32_t *result,
                    dl_invoke_handler handler) {
   if (lib_name == nullptr || func_name == nullptr || handler == nullptr) {
-    std::snprintf(last_error, sizeof last_error, "%s", "null library name, function name or handler");
+    std::snprintf(last_error, sizeof last_error, "%s",
+                  "null library name, function name or handler");
     return DL_E_INVALID;
   }
   dlerror();  // forget any message left from before this call
@@ -58,15 +59,22 @@ int dl_invoke_func(const char *lib_name, const char *func_name, void *arg, uint3
   return handler(func, arg, result);
 }
 
-const char *dl_err(void) { return last_error; }
+const char *dl_err(void) {
+  return last_error;
+}
 
 const char *err_to_str(int code) {
   switch (code) {
-    case DL_OK: return "Success";
-    case DL_E_INVALID: return "Invalid argument";
-    case DL_E_NO_LIBRARY: return "Library not found";
-    case DL_E_NO_FUNCTION: return "Function not found";
-    default: break;
+    case DL_OK:
+      return "Success";
+    case DL_E_INVALID:
+      return "Invalid argument";
+    case DL_E_NO_LIBRARY:
+      return "Library not found";
+    case DL_E_NO_FUNCTION:
+      return "Function not found";
+    default:
+      break;
   }
   static char unknown[32];
   std::snprintf(unknown, sizeof unknown, "Unknown status 0x%08x", static_cast<unsigned>(code));

@@ -47,7 +47,8 @@ int dl_invoke_func(const char *lib_name, const char *func_name, void *arg, uint3
 const char *dl_err(void);
 
 /* The text of a status code: "Success" for DL_OK, a fixed text for each DL_E_ code, and
- * "Unknown status 0x%08x" (the code) for any other value, kept in a static buffer until the next call. */
+ * "Unknown status 0x%08x" (the code) for any other value, kept in a static buffer until the next
+ * call. */
 const char *err_to_str(int code);
 
 #ifdef __cplusplus

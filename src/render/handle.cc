@@ -122,7 +122,8 @@ acfg_tlv_hdl *acfg_tlv_hdl_init(void) {
   }
   cli_msg_hdr *const tx_msg = acfg::tx_message(hdl);
   // The tx message answers within the session of the request it was made for.
-  const unsigned char *const from = session_word(&hdl->msg, sizeof hdl->msg + sizeof hdl->msg_tail);
+  const unsigned char *const from =
+      session_word(&hdl->msg, sizeof hdl->msg + sizeof hdl->msg_tail);
   unsigned char *const to = session_word(tx_msg, CLI_MSG_HDR_LEN);
   if (from != nullptr && to != nullptr) std::memcpy(to, from, sizeof(uint32_t));
   tx_msg->read_pos = 0;

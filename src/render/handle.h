@@ -70,7 +70,9 @@ void render_copy_fill(void *buffer, const void *message, uint32_t len);
 void *copy_with_room(const void *message, uint32_t len);
 
 // The message of a copy made by copy_with_room, and back.
-inline void *copy_message(void *copy) { return static_cast<unsigned char *>(copy) + ACFG_TLV_COPY_ROOM; }
+inline void *copy_message(void *copy) {
+  return static_cast<unsigned char *>(copy) + ACFG_TLV_COPY_ROOM;
+}
 inline void *copy_of_message(void *message) {
   return static_cast<unsigned char *>(message) - ACFG_TLV_COPY_ROOM;
 }

@@ -76,10 +76,11 @@ uint32_t chunks_send(msg_handle_t *handle, uint32_t reply_sap, unsigned char *bo
 }  // namespace
 
 void acfg_set_response_status(acfg_service_info *hdl, uint32_t status) {
-  hdl->status = status;
+  if (hdl != nullptr) hdl->status = status;
 }
 
 uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t *msg) {
+  if (hdl == nullptr) return ACFG_E_INVALID;  // a tree that acfg_hdl_init could not make
   const uint32_t bound = acfg_service_info_tlv_size_get(hdl);
   // Sizes travel as signed 32-bit counts in traces and transports; a larger body, or one
   // whose buffer size would wrap, cannot be sent.

@@ -1,11 +1,11 @@
-// The parts of command messages and of their heap copies that the encoder reads.
+// The parts of command messages and of their heap copies that the encoder reads, with
+// the layout constants of acfg/render.h.
 //
 // A saved copy (an element's rxh) and a message entry copy (an id_table value) are heap
 // blocks of L + 44 bytes with a command message of L bytes at offset 44; L is the
-// message's own length word, at message offset 4. A saved copy is known by its block
-// address, a message entry by the address of its message (block + 44). A command message
-// is valid when its magic word, at message offset 60, is 0x1ABCD or that value with its
-// bytes reversed.
+// message's own length word. A saved copy is known by its block address, a message entry
+// by the address of its message (block + 44). A command message is valid when its magic
+// word (an address-wide word at offset 60) holds ACFG_TLV_MAGIC or ACFG_TLV_MAGIC_SWAPPED.
 #ifndef ACFG_SRC_WIRE_CMD_MSG_H
 #define ACFG_SRC_WIRE_CMD_MSG_H
 
@@ -13,44 +13,41 @@
 #include <cstdint>
 #include <cstring>
 
+#include "acfg/render.h"
+
 namespace acfg::cmd_msg {
 
-inline constexpr uint32_t kHeadroom = 44;
-inline constexpr size_t kLengthOffset = 4;
-inline constexpr size_t kMagicOffset = 60;
-inline constexpr uint32_t kMagic = 0x1ABCDu;
-inline constexpr uint32_t kMagicSwapped = 0xCDAB0100u;
-
-inline uint32_t word_at(const void *base, size_t offset) {
-  uint32_t word;
+template <typename Word>
+Word word_at(const void *base, size_t offset) {
+  Word word;
   std::memcpy(&word, static_cast<const unsigned char *>(base) + offset, sizeof word);
   return word;
 }
 
 // L, the number of message bytes that travel.
 inline uint32_t length(const void *message) {
-  return word_at(message, kLengthOffset);
+  return word_at<uint32_t>(message, ACFG_TLV_MSG_LEN_OFFSET);
 }
 
 // A message too short to hold its magic word is no valid message: its copy ends before
 // the word, and reading it would run past the block.
 inline bool valid(const void *message) {
-  if (length(message) < kMagicOffset + sizeof(uint32_t)) return false;
-  const uint32_t magic = word_at(message, kMagicOffset);
-  return magic == kMagic || magic == kMagicSwapped;
+  if (length(message) < ACFG_TLV_MSG_MAGIC_OFFSET + sizeof(uintptr_t)) return false;
+  const auto magic = word_at<uintptr_t>(message, ACFG_TLV_MSG_MAGIC_OFFSET);
+  return magic == ACFG_TLV_MAGIC || magic == ACFG_TLV_MAGIC_SWAPPED;
 }
 
 inline const void *saved_copy_message(const void *rxh) {
-  return static_cast<const unsigned char *>(rxh) + kHeadroom;
+  return static_cast<const unsigned char *>(rxh) + ACFG_TLV_COPY_ROOM;
 }
 
 inline uint32_t saved_copy_length(const void *rxh) {
-  return length(saved_copy_message(rxh));
+  return word_at<uint32_t>(rxh, ACFG_TLV_COPY_LEN_OFFSET);
 }
 
 // The heap block of a message entry, from the message address the table stores.
 inline void *entry_block(void *message) {
-  return static_cast<unsigned char *>(message) - kHeadroom;
+  return static_cast<unsigned char *>(message) - ACFG_TLV_COPY_ROOM;
 }
 
 }  // namespace acfg::cmd_msg

@@ -87,7 +87,9 @@ Layout layout_of(const uint32_t (&count)[kTypes]) {
   l.deps = place(count[ACFG_TLV_DEPENDENCY], sizeof(acfg_rsp_dep));
   l.intfs = place(count[ACFG_TLV_IFINDEX], sizeof(acfg_rsp_intf));
   l.keystrs = place(count[ACFG_TLV_KEYSTR], sizeof(acfg_rsp_keystr));
-  l.keys = place(count[ACFG_TLV_KEY] / 2, sizeof(acfg_rsp_key));
+  // A key takes two type-7 records, but a malformed body can leave one alone, which still
+  // claims a slot before the parse fails: round up.
+  l.keys = place((uint64_t{count[ACFG_TLV_KEY]} + 1) / 2, sizeof(acfg_rsp_key));
   l.size = at;
   return l;
 }

@@ -47,12 +47,14 @@ uint32_t chunk_take(acfg_rsp_reasm *r, const uint8_t *payload, uint32_t length) 
 }  // namespace
 
 void acfg_rsp_reasm_init(acfg_rsp_reasm *r, uint32_t limit) {
+  if (r == nullptr) return;
   *r = acfg_rsp_reasm{};
   r->limit = limit != 0 ? limit : ACFG_RSP_BODY_MAX_DEFAULT;
 }
 
 uint32_t acfg_rsp_reasm_chunk_add(acfg_rsp_reasm *r, uint32_t opcode, const void *payload,
                                   uint32_t length) {
+  if (r == nullptr) return ACFG_E_INVALID;
   if (r->status != ACFG_OK) return r->status;
   if (opcode != ACFG_OPC_RESPONSE) return ACFG_E_RSP_OPCODE;
   // A complete body stays available; what comes after it is no part of it.
@@ -62,6 +64,7 @@ uint32_t acfg_rsp_reasm_chunk_add(acfg_rsp_reasm *r, uint32_t opcode, const void
 }
 
 uint32_t acfg_rsp_reasm_body_get(const acfg_rsp_reasm *r, const uint8_t **body, uint32_t *size) {
+  if (r == nullptr || body == nullptr || size == nullptr) return ACFG_E_INVALID;
   if (r->status != ACFG_OK) return r->status;
   if (r->body == nullptr || r->received != r->total_size) return ACFG_E_RSP_INCOMPLETE;
   *body = r->body;
@@ -70,10 +73,11 @@ uint32_t acfg_rsp_reasm_body_get(const acfg_rsp_reasm *r, const uint8_t **body, 
 }
 
 uint32_t acfg_rsp_reasm_sap_get(const acfg_rsp_reasm *r) {
-  return r->sap;
+  return r != nullptr ? r->sap : 0;
 }
 
 void acfg_rsp_reasm_cleanup(acfg_rsp_reasm *r) {
+  if (r == nullptr) return;
   std::free(r->body);
-  r->body = nullptr;
+  acfg_rsp_reasm_init(r, r->limit);
 }

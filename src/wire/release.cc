@@ -22,6 +22,7 @@ gboolean release_message_entry(gpointer key, gpointer value, gpointer unused) {
 }  // namespace
 
 void acfg_service_info_cleanup(acfg_service_info *hdl) {
+  if (hdl == nullptr) return;
   acfg_elem_info *elem = hdl->elems;
   while (elem != nullptr) {
     acfg_elem_info *next = elem->next;

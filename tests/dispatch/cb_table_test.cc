@@ -2,12 +2,18 @@
 // against a real shared library of test generator functions.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "acfg/dispatch.h"
+#include "acfg/startup.h"
 #include "dispatch/gen_fixture.h"
 #include "dispatch/gen_lib.h"
 #include "platform/dbg.h"
@@ -35,6 +41,15 @@ struct Row {
 };
 
 const std::string lib = kLib;
+
+void write_file(const std::string &path, const std::string &line) {
+  std::ofstream(path) << line << "\n";
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 const std::string no_lib = err_to_str(DL_E_NO_LIBRARY);
 const std::string no_func = err_to_str(DL_E_NO_FUNCTION);
 
@@ -73,10 +88,11 @@ class CbTableTest : public testing::Test {
   }
 
   // Runs acfg_cb_start_cfg_get and returns the paths of the list, checking the count.
-  std::vector<std::string> start_files(uint32_t flags, uint32_t dbg_elem) {
+  std::vector<std::string> start_files(uint32_t flags, uint32_t dbg_elem,
+                                       const char *dir = "/cfg") {
     acfg_cb_cfg_req req{};
     req.id = 9;
-    gen_test::set_field(req.path, "/cfg");
+    gen_test::set_field(req.path, dir);
     req.flags = flags;
     req.dbg_elem = dbg_elem;
     uint32_t count = 99;
@@ -141,6 +157,22 @@ TEST_F(CbTableTest, StartListComesBackInTableOrder) {
                                                 invoking("start_a", lib)}));
 }
 
+TEST_F(CbTableTest, StartListJoinsThroughCatFile) {
+  char dir[] = "/tmp/cb_table_test.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string base = dir;
+  for (const char *name : {"first", "a", "b", "c"}) write_file(base + "/" + name + ".cfg", name);
+  set_rows({{kLib, "", "start_a", ""}, {kLib, "", "start_b", ""}, {kLib, "", "start_c", ""}});
+  ASSERT_EQ(start_files(0, 0, dir).size(), 3u);
+  const std::string out = base + "/out.cfg";
+  EXPECT_EQ(acfg_cat_file(out.c_str(), (base + "/first.cfg").c_str(), list_, 0), 0u);
+  list_ = nullptr;  // consumed
+  EXPECT_EQ(read_file(out), "first\na\nb\nc\n");
+  for (const char *name : {"first", "a", "b", "c", "out"})
+    std::remove((base + "/" + name + ".cfg").c_str());
+  rmdir(dir);
+}
+
 TEST_F(CbTableTest, StartFailuresAddNoRecordAndAreTraced) {
   set_rows({{kLib, "", "start_a", ""},
             {kLib, "", "start_fail", ""},
@@ -149,14 +181,13 @@ TEST_F(CbTableTest, StartFailuresAddNoRecordAndAreTraced) {
             {kLib, "", "start_unnamed", ""},
             {kLib, "", "start_c", ""}});
   EXPECT_EQ(start_files(0, elem_), (std::vector<std::string>{"/cfg/a.cfg", "/cfg/c.cfg"}));
-  EXPECT_EQ(traces(),
-            (std::vector<std::string>{
-                invoking("start_c", lib), invoking("start_unnamed", lib),
-                invoking("start_absent", lib), unable("start_absent", lib, no_func.c_str()) + "\n",
-                invoking("start_b", kMissingLib),
-                unable("start_b", kMissingLib, no_lib.c_str()) + "\n", invoking("start_fail", lib),
-                returned("start_fail", lib, err_to_str(GEN_START_FAILURE)),
-                invoking("start_a", lib)}));
+  EXPECT_EQ(
+      traces(),
+      (std::vector<std::string>{
+          invoking("start_c", lib), invoking("start_unnamed", lib), invoking("start_absent", lib),
+          unable("start_absent", lib, no_func.c_str()) + "\n", invoking("start_b", kMissingLib),
+          unable("start_b", kMissingLib, no_lib.c_str()) + "\n", invoking("start_fail", lib),
+          returned("start_fail", lib, err_to_str(GEN_START_FAILURE)), invoking("start_a", lib)}));
 }
 
 TEST_F(CbTableTest, StartFunctionThatNamesNothingDoesNotRepeatThePreviousFile) {
@@ -223,8 +254,7 @@ TEST_F(CbTableTest, SaveTracesFailuresAndGoesOn) {
   EXPECT_EQ(traces(), (std::vector<std::string>{
                           invoking("save_absent", lib), unable("save_absent", lib, no_func.c_str()),
                           invoking("save_b", kMissingLib),
-                          unable("save_b", kMissingLib, no_lib.c_str()),
-                          invoking("save_fail", lib),
+                          unable("save_b", kMissingLib, no_lib.c_str()), invoking("save_fail", lib),
                           returned("save_fail", lib, err_to_str(GEN_SAVE_FAILURE)),
                           invoking("save_a", lib)}));
   EXPECT_EQ(gen_.log(), "save_fail(1,p,0," + std::to_string(elem_) + ");save_a(1,p,0," +

@@ -32,15 +32,21 @@ static uint32_t run_logged(const char *name, void *arg, uint32_t result) {
   return result;
 }
 
-GEN_EXPORT uint32_t run_a(void *arg) { return run_logged("run_a", arg, 0); }
-GEN_EXPORT uint32_t run_b(void *arg) { return run_logged("run_b", arg, 0); }
-GEN_EXPORT uint32_t run_fail(void *arg) { return run_logged("run_fail", arg, GEN_RUN_FAILURE); }
+GEN_EXPORT uint32_t run_a(void *arg) {
+  return run_logged("run_a", arg, 0);
+}
+GEN_EXPORT uint32_t run_b(void *arg) {
+  return run_logged("run_b", arg, 0);
+}
+GEN_EXPORT uint32_t run_fail(void *arg) {
+  return run_logged("run_fail", arg, GEN_RUN_FAILURE);
+}
 
-#define GEN_START(letter)                                                          \
+#define GEN_START(letter)                                                             \
   GEN_EXPORT uint32_t start_##letter(acfg_cb_cfg_req *req, acfg_cb_cfg_output *out) { \
-    log_entry("start_" #letter, "");                                               \
-    name_file(req, out, #letter ".cfg");                                           \
-    return 0;                                                                      \
+    log_entry("start_" #letter, "");                                                  \
+    name_file(req, out, #letter ".cfg");                                              \
+    return 0;                                                                         \
   }
 GEN_START(a)
 GEN_START(b)

@@ -19,7 +19,7 @@ EXPORTED int32_t acfg_cb_table_size = 0;
 
 namespace {
 
-constexpr int kSuccessText = 90;       // a non-zero status whose text is "Success"
+constexpr int kSuccessText = 90;        // a non-zero status whose text is "Success"
 constexpr int kSuccessPrefixText = 91;  // one whose text only starts with it
 int status_override = 0;
 
@@ -32,8 +32,8 @@ Fn real(const char *name) {
 
 EXPORTED int dl_invoke_func(const char *lib_name, const char *func_name, void *arg,
                             uint32_t *result, dl_invoke_handler handler) {
-  const int status = real<decltype(&dl_invoke_func)>("dl_invoke_func")(lib_name, func_name, arg,
-                                                                        result, handler);
+  const int status =
+      real<decltype(&dl_invoke_func)>("dl_invoke_func")(lib_name, func_name, arg, result, handler);
   return status_override != 0 ? status_override : status;
 }
 

@@ -1,6 +1,7 @@
 // The exported feature tables, read as their consumers read them: arrays of 32-bit words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -119,23 +120,23 @@ TEST(ShowTables, FeatureTableHoldsExactlyTheListedElements) {
   const auto actual = table_words(show_feature_table, sizeof show_feature_table);
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t w = 0; w < actual.size(); ++w)
-    EXPECT_EQ(actual[w], expected[w]) << "feature " << w / kFeatureRowWords << ", word "
-                                      << w % kFeatureRowWords;
+    EXPECT_EQ(actual[w], expected[w])
+        << "feature " << w / kFeatureRowWords << ", word " << w % kFeatureRowWords;
 }
 
 TEST(ShowTables, SapTableHoldsExactlyTheListedSapsAndFlags) {
-  const auto expected = expected_words(21, kSapRowWords, kSapRows,
-                                       [](const SapRow &row, uint32_t *words) {
-                                         const auto saps = numbers(row.saps);
-                                         ASSERT_LE(saps.size(), 10u);
-                                         std::copy(saps.begin(), saps.end(), words + 1);
-                                         words[11] = row.flag;
-                                       });
+  const auto expected =
+      expected_words(21, kSapRowWords, kSapRows, [](const SapRow &row, uint32_t *words) {
+        const auto saps = numbers(row.saps);
+        ASSERT_LE(saps.size(), 10u);
+        std::copy(saps.begin(), saps.end(), words + 1);
+        words[11] = row.flag;
+      });
   const auto actual = table_words(show_sap_table, sizeof show_sap_table);
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t w = 0; w < actual.size(); ++w)
-    EXPECT_EQ(actual[w], expected[w]) << "feature " << w / kSapRowWords << ", word "
-                                      << w % kSapRowWords;
+    EXPECT_EQ(actual[w], expected[w])
+        << "feature " << w / kSapRowWords << ", word " << w % kSapRowWords;
 }
 
 }  // namespace

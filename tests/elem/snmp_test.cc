@@ -54,7 +54,7 @@ TEST(SnmpDefaultUuid, ZeroBecomesTheTrapComponent) {
   EXPECT_EQ(acfg_elem_group_config_tlv_add(hdl, 40, 3, 0, &slot), ACFG_OK);
   EXPECT_EQ(hdl->uuid, 26u);
   acfg_tlv_hdl_delete(slot);
-  acfg_test::release_tree(hdl);
+  acfg_service_info_cleanup(hdl);
 }
 
 TEST_F(SnmpTest, GroupTextGoesToTheCallersElement) {
@@ -101,9 +101,9 @@ TEST_F(SnmpTest, NothingRenderedAddsNoKey) {
   add_tree("first");
   ASSERT_EQ(acfg_snmp_trap_config_tlv_add(hdl_, &slot_), ACFG_OK);
   add_tree("second");
-  acfg_test::malloc_fail_after(0);
+  failalloc::arm(1, failalloc::Mode::kOnce);
   EXPECT_EQ(acfg_snmp_trap_config_tlv_add(hdl_, &slot_), ACFG_E_NOMEM);
-  acfg_test::malloc_fail_clear();
+  failalloc::disarm();
   add_tree("third");
   acfg_test::spy.leave_null = true;
   EXPECT_EQ(acfg_snmp_trap_config_tlv_add(hdl_, &slot_), ACFG_E_BAD_MESSAGE);

@@ -7,6 +7,8 @@
 
 #include "render/render_support.h"
 
+extern "C" uint32_t c_render_into(acfg_service_info *hdl, uint32_t elem_id);
+
 namespace {
 
 using acfg_test::RenderTest;
@@ -39,7 +41,9 @@ const SlotOp kSlotOps[] = {
      [](acfg_service_info *h, acfg_tlv_hdl **s) { return acfg_elem_tlv_add_indent(h, 1, s, 0x1); },
      [](acfg_elem_info *e) { return std::string(e->text->str, e->text->len); }, 0x1, ""},
     {"vdc key",
-     [](acfg_service_info *h, acfg_tlv_hdl **s) { return acfg_elem_vdc_key_tlv_add_indent(h, 1, 3, s); },
+     [](acfg_service_info *h, acfg_tlv_hdl **s) {
+       return acfg_elem_vdc_key_tlv_add_indent(h, 1, 3, s);
+     },
      [](acfg_elem_info *e) { return key_lines(e, "vdc 3\n"); }, 0, "(none)"},
     {"vdc key string",
      [](acfg_service_info *h, acfg_tlv_hdl **s) {
@@ -75,7 +79,8 @@ TEST_F(ElemRenderTest, TextLandsWithoutBlanksAndTheSlotGetsAFreshHandle) {
   }
   EXPECT_TRUE(traced("ACFG:(acfg_elem_vdc_key_tlv_add_indent) vdc key:vdc 3\n"));
   EXPECT_TRUE(traced("ACFG:(acfg_elem_vdc_key_str_add_indent) vdc key:vdc -1\n"));
-  EXPECT_TRUE(traced("ACFG:(acfg_elem_vlan_config_key_str_add_indent) vlan key:vlan configuration 10\n"));
+  EXPECT_TRUE(traced(
+      "ACFG:(acfg_elem_vlan_config_key_str_add_indent) vlan key:vlan configuration 10\n"));
 }
 
 TEST_F(ElemRenderTest, NullSlotChangesNothing) {
@@ -112,7 +117,7 @@ TEST_F(ElemRenderTest, NothingRenderedAddsNothing) {
     std::function<void(acfg_tlv_hdl *)> arrange;
     uint32_t status;
   } cases[] = {
-      {"saved copy not allocated", [](acfg_tlv_hdl *) { acfg_test::malloc_fail_after(0); },
+      {"saved copy not allocated", [](acfg_tlv_hdl *) { failalloc::arm(1, failalloc::Mode::kOnce); },
        ACFG_E_NOMEM},
       {"renderer left no text", [](acfg_tlv_hdl *) { spy.leave_null = true; },
        ACFG_E_BAD_MESSAGE},
@@ -132,7 +137,7 @@ TEST_F(ElemRenderTest, NothingRenderedAddsNothing) {
       add_tree(std::string("other ") + op.name);
       c.arrange(slot_);
       EXPECT_EQ(op.render(hdl_, &slot_), c.status) << c.what << ": " << op.name;
-      acfg_test::malloc_fail_clear();
+      failalloc::disarm();
       EXPECT_EQ(op.landed(elem(5, 1)), before) << c.what << ": " << op.name;
       EXPECT_TRUE(fresh(slot_)) << c.what << ": " << op.name;
     }
@@ -166,8 +171,8 @@ TEST_F(ElemRenderTest, OldFormKeepsTheStampedMessageOnly) {
   EXPECT_EQ(e->is_tlv, 1u);
   const auto *rxh = static_cast<const unsigned char *>(e->rxh);
   ASSERT_NE(rxh, nullptr);
-  EXPECT_EQ(acfg::message_length(rxh + 44), len);
-  EXPECT_TRUE(acfg::message_magic_ok(rxh + 44));
+  EXPECT_EQ(acfg_test::msg_len(rxh + 44), len);
+  EXPECT_EQ(acfg_test::msg_magic(rxh + 44), ACFG_TLV_MAGIC);
   cli_msg_hdr msg;
   std::memcpy(&msg, rxh + 44, sizeof msg);
   EXPECT_EQ(msg.type, CLI_MSG_TYPE_RSP);
@@ -176,30 +181,43 @@ TEST_F(ElemRenderTest, OldFormKeepsTheStampedMessageOnly) {
 }
 
 TEST_F(ElemRenderTest, OldFormKeepsTheHandleOnFailure) {
+  // With a debug element the render copy for the trace is the first allocation, the saved
+  // copy the second; without one the saved copy is the only one.
   const struct {
     const char *what;
+    bool debug;
     std::function<void()> arrange;
     uint32_t elem_id;
     uint32_t status;
     bool saved_copy_left;
   } cases[] = {
-      {"missing element", [] {}, 2, ACFG_E_NOT_FOUND, true},
-      {"debug render copy", [] { acfg_test::malloc_fail_after(0); }, 1, ACFG_E_NOMEM, true},
-      {"saved copy", [] { acfg_test::malloc_fail_after(1); }, 1, ACFG_E_NOMEM, false},
+      {"missing element", true, [] {}, 2, ACFG_E_NOT_FOUND, true},
+      {"debug render copy", true, [] { failalloc::arm(1, failalloc::Mode::kOnce); }, 1, ACFG_E_NOMEM,
+       true},
+      {"saved copy", true, [] { failalloc::arm(2, failalloc::Mode::kOnce); }, 1, ACFG_E_NOMEM, false},
+      {"saved copy, no debug element", false, [] { failalloc::arm(1, failalloc::Mode::kOnce); }, 1,
+       ACFG_E_NOMEM, false},
   };
   for (const auto &c : cases) {
+    acfg_trcmux_dbg_elem_set(c.debug ? debug_elem_ : 0);
     add_tree("first");
     ASSERT_EQ(acfg_elem_tlv_add_indent_old(hdl_, 1, slot_), ACFG_OK);
     slot_ = acfg_tlv_hdl_init();
     add_tree("second");
     c.arrange();
     EXPECT_EQ(acfg_elem_tlv_add_indent_old(hdl_, c.elem_id, slot_), c.status) << c.what;
-    acfg_test::malloc_fail_clear();
+    failalloc::disarm();
     EXPECT_EQ(elem(5, 1)->rxh != nullptr, c.saved_copy_left) << c.what;
     EXPECT_GT(acfg_test::tx_size(slot_), CLI_MSG_HDR_LEN) << c.what;  // still the caller's
   }
+  acfg_trcmux_dbg_elem_set(debug_elem_);
   EXPECT_EQ(acfg_elem_tlv_add_indent_old(hdl_, 1, nullptr), ACFG_E_NO_HANDLE);
   EXPECT_TRUE(traced("ACFG-ERROR: NULL rxh\n"));
+}
+
+TEST_F(ElemRenderTest, RenderingFromPlainC) {
+  EXPECT_EQ(c_render_into(hdl_, 1), ACFG_OK);
+  EXPECT_STREQ(elem(5, 1)->text->str, "vlan 10\n  name c\n");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class IfindexRenderTest : public RenderTest {
     const auto *stored =
         static_cast<const unsigned char *>(g_hash_table_lookup(elem(5, 1)->id_table, &ifindex));
     if (stored == nullptr) return {};
-    return std::vector<unsigned char>(stored, stored + acfg::message_length(stored));
+    return std::vector<unsigned char>(stored, stored + acfg_test::msg_len(stored));
   }
   uint32_t store(uint32_t ifindex, const void *msg) {
     return acfg_elem_ifindex_tlv_add_indent_internal(hdl_, 1, ifindex, msg);
@@ -102,15 +102,19 @@ TEST_F(IfindexRenderTest, AllocationFailuresLeaveNothingBehind) {
   const auto m = message(200, ACFG_TLV_MAGIC, 0x41);
   // With a debug element the render copy for the trace comes first, then the key, then
   // the copy; a replaced entry needs no new key.
-  for (unsigned skip : {0u, 1u, 2u}) {
-    acfg_test::malloc_fail_after(skip);
-    EXPECT_EQ(store(5, m.data()), ACFG_E_NOMEM) << skip;
-    acfg_test::malloc_fail_clear();
-    EXPECT_EQ(g_hash_table_size(elem(5, 1)->id_table), 0u) << skip;
-  }
-  ASSERT_EQ(store(5, m.data()), ACFG_OK);
+  const unsigned sites = failalloc::for_each_failure(failalloc::Mode::kOnce, [&](unsigned nth) {
+    const uint32_t status = store(5, m.data());
+    if (!failalloc::fired()) {
+      EXPECT_EQ(status, ACFG_OK);
+      return;
+    }
+    EXPECT_EQ(status, ACFG_E_NOMEM) << nth;
+    EXPECT_EQ(g_hash_table_size(elem(5, 1)->id_table), 0u) << nth;
+  });
+  EXPECT_EQ(sites, 3u);
+  ASSERT_EQ(entry(5), m);
   const auto other = message(220, ACFG_TLV_MAGIC, 0x43);
-  acfg_test::malloc_fail_after(1);
+  failalloc::arm(2, failalloc::Mode::kOnce);
   EXPECT_EQ(store(5, other.data()), ACFG_E_NOMEM);
   EXPECT_EQ(entry(5), m);
 }
@@ -159,8 +163,8 @@ TEST_F(IfindexRenderTest, OldFormStoresTheStampedTxMessageAndReleasesTheHandle) 
   std::vector<unsigned char> expected(acfg_test::tx_size(slot_));
   acfg_tlv_hdl *hdl = slot_;
   slot_ = nullptr;
-  acfg::tx_stamp(hdl);
-  std::memcpy(expected.data(), acfg::tx_message(hdl), expected.size());
+  // A tx message built by the command-line library is already in its stamped form.
+  std::memcpy(expected.data(), acfg_test::tx_msg(hdl), expected.size());
   ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_old(hdl_, 1, 5, hdl, 0xDEAD), ACFG_OK);
   EXPECT_EQ(entry(5), expected);
   EXPECT_TRUE(traced("TLV_2_STR " + text + "\n"));

@@ -1,47 +1,66 @@
-// Rendering a handle's command tree: the saved copy, the render copy and the traces.
+// Rendering a handle's command tree: stamping, the saved copy, the render copy and the
+// traces.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/dbg.h"
 #include "render/render_support.h"
 
 namespace {
 
+using acfg_test::Bytes;
 using acfg_test::RenderTest;
 using acfg_test::spy;
 using acfg_test::traced;
 
-
 using ProcessTest = RenderTest;
 
-TEST_F(ProcessTest, KeepsASavedCopyAndRendersALocalisedCopy) {
+TEST_F(ProcessTest, StampsA200ByteMessageAndKeeps244Bytes) {
   acfg_test::fill_to(slot_, 200);
-  acfg::tx_message(slot_)->debug_flags = 0x6;
+  cli_msg_hdr *msg = acfg_test::tx_msg(slot_);
+  msg->type = 9;
+  msg->length = 1;
+  msg->error = 3;
+  msg->read_pos = 4;
+  msg->magic = 0;
+  msg->debug_flags = 0x6;
   ASSERT_EQ(acfg_process_tlv_handle(hdl_, 1, slot_, 0x31), ACFG_OK);
+  EXPECT_EQ(msg->length, 200u);
+  EXPECT_EQ(msg->type, 2u);
+  EXPECT_EQ(msg->error, 0u);
+  EXPECT_EQ(msg->read_pos, 0u);
+  EXPECT_EQ(msg->magic, ACFG_TLV_MAGIC);
 
+  // The saved copy: 44 zero bytes, then the stamped message, not localised.
   EXPECT_TRUE(traced("ACFG: acfg_process_tlv_handle: msg len (244)\n"));
   const auto *rxh = static_cast<const unsigned char *>(elem(5, 1)->rxh);
   ASSERT_NE(rxh, nullptr);
-  EXPECT_EQ(std::vector<unsigned char>(rxh, rxh + 44), std::vector<unsigned char>(44, 0));
-  EXPECT_EQ(std::memcmp(rxh + 44, acfg::tx_message(slot_), 200), 0);
-  EXPECT_EQ(acfg::message_length(rxh + 44), 200u);
+  EXPECT_EQ(Bytes(rxh, rxh + 44), Bytes(44, 0));
+  EXPECT_EQ(acfg_test::saved_message(rxh), Bytes(reinterpret_cast<unsigned char *>(msg),
+                                                 reinterpret_cast<unsigned char *>(msg) + 200));
 
+  // The render copy: a receive header without tx handle and the message, both localised,
+  // 16-byte aligned.
   ASSERT_EQ(spy.calls, 1u);
   EXPECT_EQ(spy.option, 0x31u);
   EXPECT_EQ(spy.debug_flags, 0x6u);
-  EXPECT_EQ(spy.copy.size(), CLI_RX_HDR_LEN + 200);
+  ASSERT_EQ(spy.copy.size(), CLI_RX_HDR_LEN + 200);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+  EXPECT_EQ(spy.copy.size(), 244u);
+#endif
   EXPECT_EQ(spy.copy_address % 16, 0u);
   cli_rx_hdr rx;
   std::memcpy(&rx, spy.copy.data(), sizeof rx);
   EXPECT_EQ(rx.magic, spy.copy_address + ACFG_TLV_MAGIC);
   EXPECT_EQ(rx.tx, 0u);
-  cli_msg_hdr msg;
-  std::memcpy(&msg, spy.copy.data() + CLI_RX_HDR_LEN, sizeof msg);
-  EXPECT_EQ(msg.magic, spy.copy_address + CLI_RX_HDR_LEN + ACFG_TLV_MAGIC);
-  // The saved copy is not localised, and carries the stamped magic.
-  EXPECT_TRUE(acfg::message_magic_ok(rxh + 44));
+  Bytes rendered(spy.copy.begin() + CLI_RX_HDR_LEN, spy.copy.end());
+  EXPECT_EQ(acfg_test::msg_magic(rendered.data()),
+            spy.copy_address + CLI_RX_HDR_LEN + ACFG_TLV_MAGIC);
+  const uintptr_t stamped_magic = ACFG_TLV_MAGIC;
+  std::memcpy(rendered.data() + ACFG_TLV_MSG_MAGIC_OFFSET, &stamped_magic, sizeof stamped_magic);
+  EXPECT_EQ(rendered, acfg_test::saved_message(rxh));  // all else verbatim
+
   EXPECT_EQ(out_str(), std::string(200 - CLI_MSG_HDR_LEN - 9, 'c') + "\n");
   EXPECT_TRUE(traced("ACFG: acfg_process_tlv_handle: str " + out_str() + "\n"));
 }
@@ -55,19 +74,18 @@ TEST_F(ProcessTest, RenderingTwiceKeepsOnlyTheSecondMessage) {
   acfg_test::add_commands(second, {{0, "hostname second"}});
   ASSERT_EQ(acfg_process_tlv_handle(hdl_, 1, second, 0), ACFG_OK);
   EXPECT_TRUE(traced("ACFG: acfg_process_tlv_handle:  Freeing previous rxh\n"));
-  const auto *rxh = static_cast<const unsigned char *>(elem(5, 1)->rxh);
-  const uint32_t len = acfg::message_length(rxh + 44);
-  EXPECT_EQ(len, acfg_test::tx_size(second));
-  EXPECT_EQ(std::memcmp(rxh + 44, acfg::tx_message(second), len), 0);
+  const auto *msg = reinterpret_cast<const unsigned char *>(acfg_test::tx_msg(second));
+  EXPECT_EQ(acfg_test::saved_message(elem(5, 1)->rxh),
+            Bytes(msg, msg + acfg_test::tx_size(second)));
   EXPECT_EQ(out_str(), "hostname second\n");
   acfg_tlv_hdl_delete(second);
 }
 
 TEST_F(ProcessTest, MissingElementStampsNothing) {
-  acfg::tx_message(slot_)->error = 7;
+  acfg_test::tx_msg(slot_)->error = 7;
   EXPECT_EQ(acfg_process_tlv_handle(hdl_, 2, slot_, 0), ACFG_E_NOT_FOUND);
   EXPECT_TRUE(traced("ACFG: Unable to find  UUID:5 Elem:2"));
-  EXPECT_EQ(acfg::tx_message(slot_)->error, 7u);
+  EXPECT_EQ(acfg_test::tx_msg(slot_)->error, 7u);
   EXPECT_EQ(elem(5, 1)->rxh, nullptr);
   EXPECT_EQ(spy.calls, 0u);
 }
@@ -81,6 +99,7 @@ TEST_F(ProcessTest, LeavesTheElementsContentAlone) {
   EXPECT_EQ(elem(5, 1)->is_tlv, 1u);
   EXPECT_EQ(g_hash_table_size(elem(5, 1)->key_table), 0u);
   EXPECT_EQ(g_hash_table_size(elem(5, 1)->keystr_table), 0u);
+  EXPECT_EQ(g_hash_table_size(elem(5, 1)->id_table), 0u);
 }
 
 TEST_F(ProcessTest, NoDebugElementNoTrace) {
@@ -98,7 +117,7 @@ TEST_F(ProcessTest, SavedCopyNotAllocatedRendersNothing) {
   add_tree("first");
   ASSERT_EQ(acfg_process_tlv_handle(hdl_, 1, slot_, 0), ACFG_OK);
   const std::string before = out_str();
-  acfg_test::malloc_fail_after(0);
+  failalloc::arm(1, failalloc::Mode::kOnce);
   EXPECT_EQ(acfg_process_tlv_handle(hdl_, 1, slot_, 0), ACFG_E_NOMEM);
   EXPECT_EQ(elem(5, 1)->rxh, nullptr);  // the previous copy is gone too
   EXPECT_EQ(spy.calls, 1u);
@@ -112,12 +131,23 @@ TEST_F(ProcessTest, RendererLeavingNoTextIsTraced) {
   EXPECT_NE(elem(5, 1)->rxh, nullptr);
 }
 
-TEST_F(ProcessTest, TxPositionsThatLieAreRefused) {
+TEST_F(ProcessTest, TxPositionsThatLieAreRefusedUnstamped) {
   auto *tx = static_cast<cli_tx_hdr *>(cli_rx_tx_get(slot_));
-  tx->end = tx->start + ACFG_TLV_TX_SIZE;  // past the block
-  EXPECT_EQ(acfg_process_tlv_handle(hdl_, 1, slot_, 0), ACFG_E_BAD_MESSAGE);
-  EXPECT_EQ(elem(5, 1)->rxh, nullptr);
+  const uintptr_t start = tx->start;
+  const uintptr_t largest = ACFG_TLV_TX_SIZE - CLI_TX_HDR_LEN;
+  const uintptr_t ends[] = {start - 4, start + CLI_MSG_HDR_LEN - 4, start + largest + 4};
+  acfg_test::tx_msg(slot_)->error = 3;
+  for (const uintptr_t end : ends) {
+    tx->end = end;
+    EXPECT_EQ(acfg_process_tlv_handle(hdl_, 1, slot_, 0), ACFG_E_BAD_MESSAGE);
+    EXPECT_EQ(acfg_test::tx_msg(slot_)->error, 3u);  // nothing written
+    EXPECT_EQ(elem(5, 1)->rxh, nullptr);
+  }
   EXPECT_EQ(spy.calls, 0u);
+  tx->end = start + largest;  // the whole block is one message
+  EXPECT_EQ(acfg_process_tlv_handle(hdl_, 1, slot_, 0), ACFG_OK);
+  EXPECT_EQ(acfg_test::msg_len(acfg_test::tx_msg(slot_)), largest);
+
   EXPECT_EQ(acfg_process_tlv_handle(hdl_, 1, nullptr, 0), ACFG_E_NO_HANDLE);
   EXPECT_EQ(acfg_process_tlv_handle(nullptr, 1, slot_, 0), ACFG_E_INVALID);
 }

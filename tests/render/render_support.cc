@@ -3,11 +3,7 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <cstring>
-
-#include "acfg/trace.h"
-#include "platform/dbg.h"
 
 namespace acfg_test {
 
@@ -15,72 +11,12 @@ RenderSpy spy;
 
 namespace {
 
-bool malloc_armed = false;
-unsigned malloc_skip = 0;
-
 template <typename Fn>
 Fn next_definition(const char *name) {
   return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
-// Counts one allocation of the library's objects; true when it is the one to fail.
-bool allocation_fails() {
-  if (!malloc_armed) return false;
-  if (malloc_skip == 0) {
-    malloc_armed = false;
-    return true;
-  }
-  --malloc_skip;
-  return false;
-}
-
 }  // namespace
-
-void malloc_fail_after(unsigned skip) {
-  malloc_armed = true;
-  malloc_skip = skip;
-}
-
-void malloc_fail_clear() { malloc_armed = false; }
-
-void release_tree(acfg_service_info *hdl) {
-  if (hdl == nullptr) return;
-  for (acfg_elem_info *e = hdl->elems, *next; e != nullptr; e = next) {
-    next = e->next;
-    for (acfg_elem_dependency *d = e->deps, *dn; d != nullptr; d = dn) {
-      dn = d->next;
-      free(d);
-    }
-    GHashTableIter it;
-    gpointer key, value;
-    g_hash_table_iter_init(&it, e->id_table);
-    while (g_hash_table_iter_next(&it, &key, &value)) {
-      free(key);
-      if (e->id_kind == ACFG_ID_MSG)
-        free(acfg::copy_of_message(value));
-      else
-        g_string_free(static_cast<GString *>(value), TRUE);
-    }
-    g_hash_table_iter_init(&it, e->keystr_table);
-    while (g_hash_table_iter_next(&it, &key, &value)) {
-      free(key);
-      g_string_free(static_cast<GString *>(value), TRUE);
-    }
-    g_hash_table_iter_init(&it, e->key_table);
-    while (g_hash_table_iter_next(&it, &key, &value)) {
-      free(key);
-      g_string_free(static_cast<acfg_key_info *>(value)->lines, TRUE);
-      free(value);
-    }
-    g_hash_table_destroy(e->id_table);
-    g_hash_table_destroy(e->keystr_table);
-    g_hash_table_destroy(e->key_table);
-    g_string_free(e->text, TRUE);
-    free(e->rxh);
-    free(e);
-  }
-  free(hdl);
-}
 
 std::vector<std::string> traces() {
   std::vector<std::string> texts;
@@ -99,14 +35,38 @@ bool traced(const std::string &text) {
   return false;
 }
 
-void add_commands(acfg_tlv_hdl *hdl, const std::vector<std::pair<uint32_t, std::string>> &cmds) {
-  for (const auto &[depth, text] : cmds)
-    ASSERT_EQ(cli_tx_cmd_add(cli_rx_tx_get(hdl), depth, text.c_str()), 0) << text;
+cli_msg_hdr *tx_msg(acfg_tlv_hdl *hdl) {
+  return reinterpret_cast<cli_msg_hdr *>(static_cast<unsigned char *>(cli_rx_tx_get(hdl)) +
+                                         CLI_TX_HDR_LEN);
 }
 
 uint32_t tx_size(acfg_tlv_hdl *hdl) {
   const auto *tx = static_cast<const cli_tx_hdr *>(cli_rx_tx_get(hdl));
   return static_cast<uint32_t>(tx->end - tx->start);
+}
+
+uint32_t msg_len(const void *message) {
+  uint32_t len;
+  std::memcpy(&len, static_cast<const unsigned char *>(message) + ACFG_TLV_MSG_LEN_OFFSET,
+              sizeof len);
+  return len;
+}
+
+uintptr_t msg_magic(const void *message) {
+  uintptr_t magic;
+  std::memcpy(&magic, static_cast<const unsigned char *>(message) + ACFG_TLV_MSG_MAGIC_OFFSET,
+              sizeof magic);
+  return magic;
+}
+
+Bytes saved_message(const void *rxh) {
+  const auto *msg = static_cast<const unsigned char *>(rxh) + ACFG_TLV_COPY_ROOM;
+  return Bytes(msg, msg + msg_len(msg));
+}
+
+void add_commands(acfg_tlv_hdl *hdl, const std::vector<std::pair<uint32_t, std::string>> &cmds) {
+  for (const auto &[depth, text] : cmds)
+    ASSERT_EQ(cli_tx_cmd_add(cli_rx_tx_get(hdl), depth, text.c_str()), 0) << text;
 }
 
 void fill_to(acfg_tlv_hdl *hdl, uint32_t len) {
@@ -132,9 +92,9 @@ void RenderTest::SetUp() {
 }
 
 void RenderTest::TearDown() {
-  malloc_fail_clear();
+  failalloc::disarm();
   acfg_tlv_hdl_delete(slot_);
-  release_tree(hdl_);
+  if (hdl_ != nullptr) acfg_service_info_cleanup(hdl_);
   acfg_trcmux_dbg_elem_set(0);
   if (cli_out_str != nullptr) g_string_free(cli_out_str, TRUE);
   cli_out_str = nullptr;
@@ -161,39 +121,30 @@ using acfg_test::spy;
 
 extern "C" {
 
-void *__real_malloc(size_t size);
-void *__real_calloc(size_t count, size_t size);
-
-void *__wrap_malloc(size_t size) {
-  return acfg_test::allocation_fails() ? nullptr : __real_malloc(size);
-}
-
-void *__wrap_calloc(size_t count, size_t size) {
-  return acfg_test::allocation_fails() ? nullptr : __real_calloc(count, size);
-}
-
-int cli_show_run_opt_cr(const void *message, uint32_t option) {
+__attribute__((visibility("default"))) int cli_show_run_opt_cr(const void *message,
+                                                               uint32_t option) {
   ++spy.calls;
   spy.option = option;
   spy.debug_flags = cli_debug_flags;
   spy.copy_address = reinterpret_cast<uintptr_t>(message);
   const auto *bytes = static_cast<const unsigned char *>(message);
-  const uint32_t len = acfg::message_length(bytes + CLI_RX_HDR_LEN);
+  const uint32_t len = acfg_test::msg_len(bytes + CLI_RX_HDR_LEN);
   spy.copy.assign(bytes, bytes + CLI_RX_HDR_LEN + len);
   if (spy.leave_null) {
     if (cli_out_str != nullptr) g_string_free(cli_out_str, TRUE);
     cli_out_str = nullptr;
     return -1;
   }
-  using Fn = int (*)(const void *, uint32_t);
-  static const Fn real = acfg_test::next_definition<Fn>("cli_show_run_opt_cr");
+  static const auto real =
+      acfg_test::next_definition<int (*)(const void *, uint32_t)>("cli_show_run_opt_cr");
   return real(message, option);
 }
 
-void *cli_rsp_init(const void *request, void *block, uint32_t size) {
+__attribute__((visibility("default"))) void *cli_rsp_init(const void *request, void *block,
+                                                          uint32_t size) {
   if (spy.fail_rsp_init) return nullptr;
-  using Fn = void *(*)(const void *, void *, uint32_t);
-  static const Fn real = acfg_test::next_definition<Fn>("cli_rsp_init");
+  static const auto real =
+      acfg_test::next_definition<void *(*)(const void *, void *, uint32_t)>("cli_rsp_init");
   return real(request, block, size);
 }
 

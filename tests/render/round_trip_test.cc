@@ -23,10 +23,15 @@ using Bytes = std::vector<unsigned char>;
 constexpr uint32_t kServiceSap = 4101;
 constexpr uint32_t kReplySap = 4102;
 
-// What the requester renders a received command message to.
+// What the requester renders a received command message to: it puts a receive header in
+// front of the message and localises both, as the command-line library expects.
 std::string render_received(const void *message, uint32_t len) {
-  std::vector<unsigned char> copy(acfg::render_copy_size(len));
-  acfg::render_copy_fill(copy.data(), message, len);
+  std::vector<unsigned char> copy(CLI_RX_HDR_LEN + len, 0);
+  std::memcpy(copy.data() + CLI_RX_HDR_LEN, message, len);
+  auto *rx = reinterpret_cast<cli_rx_hdr *>(copy.data());
+  auto *msg = reinterpret_cast<cli_msg_hdr *>(copy.data() + CLI_RX_HDR_LEN);
+  rx->magic = reinterpret_cast<uintptr_t>(rx) + ACFG_TLV_MAGIC;
+  msg->magic += reinterpret_cast<uintptr_t>(msg);
   if (cli_show_run_opt(copy.data()) != 0) return "(refused)";
   cli_sr_cmds_cleanup();
   return std::string(cli_out_str->str, cli_out_str->len);
@@ -52,11 +57,11 @@ class RoundTripTest : public RenderTest {
     RenderTest::TearDown();
   }
 
-  // The tx message of the handle in slot_, stamped, as it will travel.
-  Bytes stamped(acfg_tlv_hdl *hdl) {
-    const uint32_t len = acfg::tx_stamp(hdl);
-    const auto *msg = reinterpret_cast<const unsigned char *>(acfg::tx_message(hdl));
-    return Bytes(msg, msg + len);
+  // The message entry of ifindex in element (5, 2).
+  Bytes entry(uint32_t ifindex) {
+    const auto *stored =
+        static_cast<const unsigned char *>(g_hash_table_lookup(elem(5, 2)->id_table, &ifindex));
+    return stored != nullptr ? Bytes(stored, stored + acfg_test::msg_len(stored)) : Bytes();
   }
 
   Bytes received_body() {
@@ -84,24 +89,24 @@ class RoundTripTest : public RenderTest {
 TEST_F(RoundTripTest, SavedCopiesAndMessageEntriesArriveAndRenderAlike) {
   // Element (5, 1): rendered text, and the saved copy of its message.
   const std::string text = add_tree("ospf");
-  const Bytes saved = stamped(slot_);
   ASSERT_EQ(acfg_elem_tlv_add_indent(hdl_, 1, &slot_, 0), ACFG_OK);
+  const Bytes saved = acfg_test::saved_message(elem(5, 1)->rxh);
 
   // Element (5, 2): two message entries, from a handle and from a message.
   ASSERT_EQ(acfg_elem_add(hdl_, 5, 2, 0), ACFG_OK);
   std::map<uint32_t, std::pair<Bytes, std::string>> entries;
   acfg_test::add_commands(slot_, {{0, "interface Ethernet1/1"}, {1, "no shutdown"}});
-  entries[0x1A000] = {stamped(slot_), "interface Ethernet1/1\n  no shutdown\n"};
   acfg_tlv_hdl *hdl = slot_;
   slot_ = acfg_tlv_hdl_init();
   ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_old(hdl_, 2, 0x1A000, hdl, 0), ACFG_OK);
+  entries[0x1A000] = {entry(0x1A000), "interface Ethernet1/1\n  no shutdown\n"};
   acfg_tlv_hdl *other = acfg_tlv_hdl_init();
   acfg_test::add_commands(other, {{0, "interface Ethernet1/2"}, {1, "shutdown"}});
-  entries[0x1A001] = {stamped(other), "interface Ethernet1/2\n  shutdown\n"};
-  acfg_tlv_hdl_delete(other);
   ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_internal(hdl_, 2, 0x1A001,
-                                                      entries[0x1A001].first.data()),
+                                                      acfg_test::tx_msg(other)),
             ACFG_OK);
+  acfg_tlv_hdl_delete(other);
+  entries[0x1A001] = {entry(0x1A001), "interface Ethernet1/2\n  shutdown\n"};
 
   // The SNMP trap element: a rendered key.
   acfg_test::add_commands(slot_, {{0, "snmp-server enable traps"}});

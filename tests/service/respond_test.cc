@@ -277,6 +277,13 @@ TEST_F(RespondTest, RequestWithoutReplySapIsRefused) {
   EXPECT_TRUE(sent.empty());
 }
 
+// Without a tree (acfg_hdl_init could not make one) nothing is sent.
+TEST_F(RespondTest, NullTreeIsRefused) {
+  acfg_set_response_status(nullptr, 5);
+  EXPECT_EQ(acfg_respond(nullptr, service_, request_), ACFG_E_INVALID);
+  EXPECT_TRUE(sent.empty());
+}
+
 // A body that cannot be sent in one buffer is refused before anything is encoded; the
 // tree is still the caller's.
 TEST_F(RespondTest, BodyTooLargeLeavesTheTreeToTheCaller) {

@@ -8,6 +8,7 @@
 
 #include "acfg/encode.h"
 #include "acfg/receive.h"
+#include "acfg/render.h"
 #include "acfg/trace.h"
 #include "platform/cli_tlv.h"
 #include "platform/dbg.h"
@@ -208,7 +209,7 @@ TEST_F(EncodeTest, EntriesAreEncodedByWhatTheTableHoldsNotByIsTlv) {
   text_entry_add(text_elem, 3, "t3");
   text_elem->is_tlv = 1;
   acfg_elem_info *msg_elem = elem_add(tree_.get(), 5, 2);
-  const Bytes message = command_message(64);
+  const Bytes message = command_message(72);
   message_entry_add(msg_elem, 4, &message);
   key_add(msg_elem, "k\n", 0, "k\n");  // a key resets is_tlv, the entries stay messages
   msg_elem->is_tlv = 0;
@@ -357,6 +358,21 @@ TEST_F(EncodeTest, TreeBuiltByTheElementOperations) {
                                        {7, words({10})},
                                        {7, {0}},
                                        {2, text_value("vlan 10\n")}}));
+}
+
+// Message entries stored by the rendering operation travel as index and message, and
+// their copies are released with the tree.
+TEST_F(EncodeTest, MessageEntriesStoredByTheRenderingOperation) {
+  acfg_trcmux_dbg_elem_set(0);  // no debug rendering of the stored messages
+  elem_add(tree_.get(), 5, 1);
+  const Bytes first = command_message(200, 0x1ABCDu, 1), second = command_message(96, 0x1ABCDu, 9);
+  ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_internal(tree_.get(), 1, 7, first.data()), ACFG_OK);
+  ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_internal(tree_.get(), 1, 7, second.data()), ACFG_OK);
+  const Bytes body = encode();
+  EXPECT_EQ(
+      records_of(body),
+      (std::vector<Rec>{{0, words({5, 1, 0, 0x4, 1})}, {2, {0}}, {3, words({7})}, {5, second}}));
+  EXPECT_EQ(word_at(&body[4]), bound_);
 }
 
 }  // namespace

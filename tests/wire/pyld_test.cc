@@ -26,9 +26,8 @@ Bytes build(const std::vector<Rec> &recs) {
   EXPECT_EQ(acfg_pyld_tlv_init(&buf, ACFG_PYLD_MODE_BUILD), 0u);
   EXPECT_EQ(buf.mode, ACFG_PYLD_MODE_BUILD);
   for (const Rec &r : recs) {
-    EXPECT_EQ(acfg_pyld_tlv_add(&buf, r.type, static_cast<uint16_t>(r.value.size()),
-                                r.value.data()),
-              0u);
+    EXPECT_EQ(
+        acfg_pyld_tlv_add(&buf, r.type, static_cast<uint16_t>(r.value.size()), r.value.data()), 0u);
   }
   const void *data = nullptr;
   uint32_t size = 0;
@@ -45,9 +44,9 @@ class Reader {
   explicit Reader(const Bytes &bytes) {
     EXPECT_EQ(acfg_pyld_tlv_init(&buf_, ACFG_PYLD_MODE_READ), 0u);
     if (!bytes.empty()) {
-      EXPECT_EQ(acfg_pyld_tlv_attach_payload(&buf_, bytes.data(),
-                                             static_cast<uint32_t>(bytes.size())),
-                0u);
+      EXPECT_EQ(
+          acfg_pyld_tlv_attach_payload(&buf_, bytes.data(), static_cast<uint32_t>(bytes.size())),
+          0u);
     }
   }
   ~Reader() { EXPECT_EQ(acfg_pyld_tlv_release(&buf_), 0u); }
@@ -209,8 +208,7 @@ TEST(PyldTest, ArgumentChecks) {
       {"next value", acfg_pyld_tlv_get_next(&buf, &type, &length, nullptr), ACFG_E_PYLD_NULL},
       {"of type handle", acfg_pyld_tlv_get_next_of_type(nullptr, 1, &length, &ptr),
        ACFG_E_PYLD_NULL},
-      {"of type length", acfg_pyld_tlv_get_next_of_type(&buf, 1, nullptr, &ptr),
-       ACFG_E_PYLD_NULL},
+      {"of type length", acfg_pyld_tlv_get_next_of_type(&buf, 1, nullptr, &ptr), ACFG_E_PYLD_NULL},
       {"of type value", acfg_pyld_tlv_get_next_of_type(&buf, 1, &length, nullptr),
        ACFG_E_PYLD_NULL},
       {"count handle", acfg_pyld_tlv_get_num_tlvs(nullptr, &u32), ACFG_E_PYLD_NULL},

@@ -133,6 +133,27 @@ TEST_F(ReasmTest, TotalAboveTheLimitIsRefusedBeforeAllocating) {
   acfg_rsp_reasm_cleanup(&limited);
 }
 
+// After cleanup the record takes a new response from its start, with the same limit.
+TEST_F(ReasmTest, CleanupReadiesTheRecordForTheNextResponse) {
+  const Stream stream = stream_of(body_);
+  ASSERT_EQ(feed(stream).second, ACFG_OK);
+  acfg_rsp_reasm_cleanup(&r_);
+  EXPECT_EQ(body_status(), ACFG_E_RSP_INCOMPLETE);
+  const Bytes small = pattern(100);
+  ASSERT_EQ(feed(stream_of(small)).second, ACFG_OK);
+  EXPECT_EQ(body(), small);
+}
+
+TEST_F(ReasmTest, NullArgumentsAreInvalid) {
+  const uint8_t *data = nullptr;
+  uint32_t size = 0;
+  EXPECT_EQ(acfg_rsp_reasm_chunk_add(nullptr, ACFG_OPC_RESPONSE, body_.data(), 100),
+            ACFG_E_INVALID);
+  EXPECT_EQ(acfg_rsp_reasm_body_get(nullptr, &data, &size), ACFG_E_INVALID);
+  EXPECT_EQ(acfg_rsp_reasm_body_get(&r_, nullptr, &size), ACFG_E_INVALID);
+  EXPECT_EQ(acfg_rsp_reasm_body_get(&r_, &data, nullptr), ACFG_E_INVALID);
+}
+
 TEST_F(ReasmTest, NullPayloadIsTruncated) {
   EXPECT_EQ(acfg_rsp_reasm_chunk_add(&r_, ACFG_OPC_RESPONSE, nullptr, 100), ACFG_E_RSP_TRUNCATED);
 }

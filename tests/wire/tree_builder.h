@@ -15,6 +15,7 @@
 
 #include "acfg/elem.h"
 #include "acfg/encode.h"
+#include "acfg/render.h"
 
 namespace acfg_test {
 
@@ -49,13 +50,13 @@ inline void text_entry_add(acfg_elem_info *elem, uint32_t ifindex, const char *t
   elem->id_kind = ACFG_ID_TEXT;
 }
 
-// A command message of length bytes: the length word at 4, magic at 60 when it fits,
-// every other byte a pattern that starts from seed.
-inline Bytes command_message(uint32_t length, uint32_t magic = 0x1ABCDu, uint8_t seed = 1) {
+// A command message of length bytes: the length word at 4, the address-wide magic word at
+// 60 when it fits, every other byte a pattern that starts from seed.
+inline Bytes command_message(uint32_t length, uintptr_t magic = ACFG_TLV_MAGIC, uint8_t seed = 1) {
   Bytes m(length);
   for (uint32_t i = 0; i < length; ++i) m[i] = static_cast<uint8_t>(seed + i);
   if (length >= 8) std::memcpy(m.data() + 4, &length, 4);
-  if (length >= 64) std::memcpy(m.data() + 60, &magic, 4);
+  if (length >= 60 + sizeof magic) std::memcpy(m.data() + 60, &magic, sizeof magic);
   return m;
 }
 
