@@ -87,9 +87,8 @@ Layout layout_of(const uint32_t (&count)[kTypes]) {
   l.deps = place(count[ACFG_TLV_DEPENDENCY], sizeof(acfg_rsp_dep));
   l.intfs = place(count[ACFG_TLV_IFINDEX], sizeof(acfg_rsp_intf));
   l.keystrs = place(count[ACFG_TLV_KEYSTR], sizeof(acfg_rsp_keystr));
-  // A key takes two type-7 records, but a malformed body can leave one alone, which still
-  // claims a slot before the parse fails: round up.
-  l.keys = place((uint64_t{count[ACFG_TLV_KEY]} + 1) / 2, sizeof(acfg_rsp_key));
+  // A key takes two type-7 records; the parse stores a key only once it is whole.
+  l.keys = place(count[ACFG_TLV_KEY] / 2, sizeof(acfg_rsp_key));
   l.size = at;
   return l;
 }
@@ -188,22 +187,26 @@ class ElementParser {
       e->saved_msg_len = rec.length;
     }
 
+    // Each entry is parsed whole before it takes a slot, so that no list outgrows the
+    // count of its leading records that the first pass made.
     e->intfs = intfs_;
-    for (; next_is(ACFG_TLV_IFINDEX); ++e->intf_count)
-      if (!intf(intfs_++)) return false;
+    for (acfg_rsp_intf i{}; next_is(ACFG_TLV_IFINDEX); ++e->intf_count, i = {}) {
+      if (!intf(&i)) return false;
+      *intfs_++ = i;
+    }
     e->keystrs = keystrs_;
-    for (; next_is(ACFG_TLV_KEYSTR); ++e->keystr_count) {
-      acfg_rsp_keystr *k = keystrs_++;
-      if (!take_text(ACFG_TLV_KEYSTR, &k->key, &k->key_len) ||
-          !take_text(ACFG_TLV_TEXT, &k->text, &k->text_len))
+    for (acfg_rsp_keystr k{}; next_is(ACFG_TLV_KEYSTR); ++e->keystr_count) {
+      if (!take_text(ACFG_TLV_KEYSTR, &k.key, &k.key_len) ||
+          !take_text(ACFG_TLV_TEXT, &k.text, &k.text_len))
         return false;
+      *keystrs_++ = k;
     }
     e->keys = keys_;
-    for (; next_is(ACFG_TLV_KEY); ++e->key_count) {
-      acfg_rsp_key *k = keys_++;
-      if (!take_word(ACFG_TLV_KEY, &k->id) || !take_text(ACFG_TLV_KEY, &k->lines, &k->lines_len) ||
-          !take_text(ACFG_TLV_TEXT, &k->key, &k->key_len))
+    for (acfg_rsp_key k{}; next_is(ACFG_TLV_KEY); ++e->key_count) {
+      if (!take_word(ACFG_TLV_KEY, &k.id) || !take_text(ACFG_TLV_KEY, &k.lines, &k.lines_len) ||
+          !take_text(ACFG_TLV_TEXT, &k.key, &k.key_len))
         return false;
+      *keys_++ = k;
     }
     // An element ends where the next begins.
     if (!in_.at_end() && !next_is(ACFG_TLV_ELEM)) {

@@ -10,6 +10,7 @@
 #include "acfg/receive.h"
 #include "acfg/render.h"
 #include "acfg/trace.h"
+#include "platform/cli.h"
 #include "platform/cli_tlv.h"
 #include "platform/dbg.h"
 #include "wire/tree_builder.h"
@@ -373,6 +374,31 @@ TEST_F(EncodeTest, MessageEntriesStoredByTheRenderingOperation) {
       records_of(body),
       (std::vector<Rec>{{0, words({5, 1, 0, 0x4, 1})}, {2, {0}}, {3, words({7})}, {5, second}}));
   EXPECT_EQ(word_at(&body[4]), bound_);
+}
+
+// The saved copy that rendering keeps travels as its stamped message, right after the
+// rendered text, and is released with the tree.
+TEST_F(EncodeTest, SavedCopyKeptByRendering) {
+  acfg_elem_info *e = elem_add(tree_.get(), 5, 1);
+  acfg_tlv_hdl *hdl = acfg_tlv_hdl_init();
+  ASSERT_NE(hdl, nullptr);
+  ASSERT_EQ(cli_tx_cmd_add(cli_rx_tx_get(hdl), 0, "feature bgp"), 0);
+  ASSERT_EQ(acfg_elem_tlv_add_indent(tree_.get(), 1, &hdl, 0), ACFG_OK);
+  acfg_tlv_hdl_delete(hdl);
+  ASSERT_NE(e->rxh, nullptr);
+
+  const std::vector<Rec> records = records_of(encode());
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1], (Rec{2, text_value(e->text->str)}));
+  const Bytes &message = records[2].value;
+  EXPECT_EQ(records[2].type, 5u);
+  ASSERT_GE(message.size(), 60 + sizeof(uintptr_t));
+  EXPECT_EQ(word_at(&message[4]), message.size());
+  uintptr_t magic;
+  std::memcpy(&magic, &message[60], sizeof magic);
+  EXPECT_EQ(magic, uintptr_t{ACFG_TLV_MAGIC});
+  const auto *kept = static_cast<const uint8_t *>(e->rxh) + 44;
+  EXPECT_EQ(message, Bytes(kept, kept + message.size()));
 }
 
 }  // namespace
