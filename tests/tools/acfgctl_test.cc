@@ -1,0 +1,328 @@
+// acfgctl as a user runs it: against test service processes over the real transport, on
+// captures written to disk, and with bad arguments.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/cli_ifname.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Starts the test service and waits until its SAP is bound; kills it when done.
+class Service {
+ public:
+  Service(uint32_t sap, const char *mode, uint32_t uuid = 5) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(ready[1], STDOUT_FILENO);
+      close(ready[0]);
+      std::string sap_text = std::to_string(sap), uuid_text = std::to_string(uuid);
+      execl(TEST_SERVICE, TEST_SERVICE, sap_text.c_str(), mode, uuid_text.c_str(), nullptr);
+      _exit(127);
+    }
+    close(ready[1]);
+    char line[6] = {};
+    EXPECT_EQ(read(ready[0], line, 5), 5);
+    EXPECT_STREQ(line, "ready");
+    close(ready[0]);
+  }
+  ~Service() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_;
+};
+
+class Acfgctl : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("acfgctl-test-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome run(const std::string &args) {
+    std::string command = std::string(ACFGCTL) + " " + args + " >" + (dir_ / "out").string() +
+                          " 2>" + (dir_ / "err").string();
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
+  }
+
+  fs::path file(const std::string &name) const { return dir_ / name; }
+
+  fs::path dir_;
+};
+
+const std::string tree_text =
+    "feature vlans\n"
+    "vlan 2\n"
+    "vlan 10\n"
+    "  name ten\n"
+    "! interfaces\n"
+    "interface Ethernet1/2\n"
+    "  shutdown\n"
+    "interface Ethernet1/10\n"
+    "  description uplink\n"
+    "  switchport\n";
+
+const std::string missing_note =
+    "acfgctl: note: element 5:2 depends on 223:40, which is not in the configuration\n";
+
+TEST_F(Acfgctl, ShowRunPrintsTheConfigurationInDependencyOrder) {
+  Service service(2001, "tree");
+  Outcome r = run("show-run --sap 2001");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, tree_text);
+  EXPECT_EQ(r.err, missing_note);
+  EXPECT_EQ(run("show-run --sap 2001 --quiet").err, "");
+}
+
+TEST_F(Acfgctl, ShowRunJsonCarriesEveryField) {
+  Service service(2001, "tree");
+  Outcome r = run("show-run --sap 2001 --json");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  nlohmann::json doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["responses"], nlohmann::json::parse(R"([{"sap": 2001, "status": 0}])"));
+  ASSERT_EQ(doc["elements"].size(), 2u);
+  EXPECT_EQ(doc["elements"][0]["elem_id"], 1);
+  const nlohmann::json &ports = doc["elements"][1];
+  EXPECT_EQ(ports["uuid"], 5);
+  EXPECT_EQ(ports["elem_id"], 2);
+  EXPECT_EQ(ports["elem_arg"], 4);
+  EXPECT_EQ(ports["flags"].get<uint32_t>() & 0x4u, 0x4u);
+  EXPECT_EQ(ports["is_tlv"], 0);
+  EXPECT_EQ(ports["dependencies"], nlohmann::json::parse(R"([
+    {"uuid": 5, "elem_id": 1, "conditional": false},
+    {"uuid": 223, "elem_id": 40, "conditional": false}])"));
+  EXPECT_EQ(ports["interfaces"], nlohmann::json::array(
+      {{{"ifindex", ifindex_ethernet(1, 2)}, {"name", "Ethernet1/2"}, {"text", "  shutdown\n"}},
+       {{"ifindex", ifindex_ethernet(1, 10)}, {"name", "Ethernet1/10"}, {"text", "  switchport\n"}}}));
+  EXPECT_EQ(ports["keys"], nlohmann::json::parse(
+      R"([{"key": "interface Ethernet1/10\n", "id": 0, "lines": "  description uplink\n"}])"));
+  EXPECT_EQ(doc["elements"][0]["key_strings"],
+            nlohmann::json::parse(R"([{"key": "vlan 10\n", "text": "  name ten\n"}])"));
+  EXPECT_EQ(doc["problems"].size(), 1u);
+}
+
+TEST_F(Acfgctl, ShowRunDotDrawsTheDependencies) {
+  Service service(2001, "tree");
+  Outcome r = run("show-run --sap 2001 --dot");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("\"5:2\" -> \"5:1\";\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"223:40\" [style=dotted];\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Acfgctl, FiltersReachTheService) {
+  Service service(2001, "tree");
+  Outcome r = run("show-run --sap 2001 --vlan 10-12,20 --profile gold --ifindex 0x1000100a,7");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("feature vlans\n! vlans 10 11 12 20\n! profile gold\n! interfaces 2\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Acfgctl, AnswerOfManyChunksIsPutTogether) {
+  Service service(2001, "big");
+  Outcome r = run("show-run --sap 2001");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_GT(r.out.size(), 2u * 51200u);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4000);
+  EXPECT_TRUE(r.out.ends_with("static-route-3999\n"));
+}
+
+TEST_F(Acfgctl, FeatureAsksItsServicesInTurnAndSkipsThoseNotRunning) {
+  // Feature 4 of the show tables is served by SAPs 26 and 70; feature 9 adds others.
+  Service first(26, "tree", 5), second(70, "tree", 6);
+  Outcome r = run("show-run --feature 4 --quiet");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, tree_text + tree_text);
+
+  Outcome all = run("show-run --all");
+  EXPECT_EQ(all.exit, 0) << all.err;
+  EXPECT_EQ(all.out, tree_text + tree_text);
+  EXPECT_NE(all.err.find("acfgctl: note: no service listens at SAP 39; skipped\n"), std::string::npos)
+      << all.err;
+}
+
+TEST_F(Acfgctl, NonZeroStatusStillPrintsTheConfiguration) {
+  Service service(2001, "status");
+  Outcome r = run("show-run --sap 2001 --quiet");
+  EXPECT_EQ(r.exit, 8);
+  EXPECT_EQ(r.out, tree_text);
+  EXPECT_EQ(r.err, "acfgctl: service 2001 answered with status 0x405f0002 (element not in the tree)\n");
+}
+
+TEST_F(Acfgctl, FailuresOfTheTransportHaveTheirOwnExitCodes) {
+  Service silent(2002, "silent"), malformed(2003, "malformed");
+  Outcome none = run("show-run --sap 2001");
+  EXPECT_EQ(none.exit, 3);
+  EXPECT_EQ(none.err, "acfgctl: no service listens at SAP 2001\n");
+
+  Outcome slow = run("show-run --sap 2002 --timeout 200");
+  EXPECT_EQ(slow.exit, 4);
+  EXPECT_EQ(slow.err, "acfgctl: service 2002 sent no complete answer within 200 ms (0 bytes received)\n");
+
+  Outcome bad = run("show-run --sap 2003");
+  EXPECT_EQ(bad.exit, 5);
+  EXPECT_EQ(bad.err, "acfgctl: service 2003: byte 24 (body byte 8): response: malformed record in the body\n");
+  EXPECT_EQ(bad.out, "");
+}
+
+TEST_F(Acfgctl, CaptureAndDecodeRoundTrip) {
+  Service service(2001, "tree");
+  Outcome live = run("show-run --sap 2001 --json");
+  ASSERT_EQ(run("capture --sap 2001 -o " + file("stream").string()).exit, 0);
+  ASSERT_EQ(run("capture --sap 2001 --body -o " + file("body").string()).exit, 0);
+  EXPECT_EQ(fs::file_size(file("stream")), fs::file_size(file("body")) + 16);
+
+  Outcome text = run("decode " + file("stream").string());
+  EXPECT_EQ(text.exit, 0) << text.err;
+  EXPECT_EQ(text.out, tree_text);
+  Outcome body = run("decode --body " + file("body").string());
+  EXPECT_EQ(body.out, tree_text);
+
+  // A decoded capture knows the responder from its chunks; a bare body does not.
+  nlohmann::json from_capture = nlohmann::json::parse(run("decode --json " + file("stream").string()).out);
+  EXPECT_EQ(from_capture, nlohmann::json::parse(live.out));
+}
+
+// Captures cut, grown or with a byte changed, as a damaged file or a lying sender gives them.
+struct Damage {
+  const char *name;
+  bool body;                                              // damage the body capture
+  std::function<void(std::string &)> change;
+  std::string message;  // after "acfgctl: FILE: "; {size} stands for the capture's size
+};
+
+void PrintTo(const Damage &d, std::ostream *os) { *os << d.name; }
+
+class DecodeDamaged : public Acfgctl, public testing::WithParamInterface<Damage> {};
+
+TEST_P(DecodeDamaged, ReportsTheByteAndExitsWithFive) {
+  const Damage &d = GetParam();
+  std::string capture;
+  {
+    Service service(2001, "big");
+    ASSERT_EQ(run(std::string("capture --sap 2001 ") + (d.body ? "--body " : "") + "-o " +
+                  file("capture").string()).exit, 0);
+    capture = slurp(file("capture"));
+  }
+  std::string message = d.message;
+  if (auto at = message.find("{size}"); at != std::string::npos)
+    message.replace(at, 6, std::to_string(capture.size()));
+  d.change(capture);
+  std::ofstream(file("capture"), std::ios::binary) << capture;
+  Outcome r = run(std::string("decode ") + (d.body ? "--body " : "") + file("capture").string());
+  EXPECT_EQ(r.exit, 5);
+  EXPECT_EQ(r.err, "acfgctl: " + file("capture").string() + ": " + message + "\n");
+  EXPECT_EQ(r.out, "");
+}
+
+void set_word(std::string &s, std::size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeDamaged,
+    testing::Values(
+        Damage{"Empty", false, [](std::string &s) { s.clear(); },
+               "byte 0: response: the stream ended before its last chunk"},
+        Damage{"CutHeader", false, [](std::string &s) { s.resize(10); },
+               "byte 0: response: message shorter than its header or chunk"},
+        Damage{"CutInSecondChunk", false, [](std::string &s) { s.resize(51216 + 100); },
+               "byte 51216: response: message shorter than its header or chunk"},
+        Damage{"LastChunkMissing", false, [](std::string &s) { s.resize(2 * 51216); },
+               "byte 102432: response: the stream ended before its last chunk"},
+        Damage{"TrailingBytes", false, [](std::string &s) { s += std::string(20, '\0'); },
+               "byte {size}: response: chunk out of order, or after the last one"},
+        Damage{"FirstChunkClaimsToBeLast", false, [](std::string &s) { s[0] = 1; },
+               "byte 0: response: chunk out of order, or after the last one"},
+        Damage{"ChunkSizeHuge", false, [](std::string &s) { set_word(s, 12, 0xFFFFFFF0u); },
+               "byte 0: response: chunk or total size out of bounds or inconsistent"},
+        Damage{"TotalSizeChanges", false, [](std::string &s) { set_word(s, 51216 + 4, 99); },
+               "byte 51216: response: chunk or total size out of bounds or inconsistent"},
+        Damage{"BodyLengthWordLies", true, [](std::string &s) { set_word(s, 4, 0x7FFFFFF0); },
+               "byte 4: response: malformed record in the body"},
+        Damage{"BodyCut", true, [](std::string &s) { s.resize(6); },
+               "byte 0: response: message shorter than its header or chunk"},
+        Damage{"RecordTypeUnknown", true, [](std::string &s) { set_word(s, 8, 9); },
+               "byte 8: response: malformed record in the body"},
+        Damage{"RecordTypeUnknownInStream", false, [](std::string &s) { set_word(s, 16 + 8, 9); },
+               "byte 24 (body byte 8): response: malformed record in the body"}),
+    [](const testing::TestParamInfo<Damage> &param) { return std::string(param.param.name); });
+
+struct Usage {
+  const char *args;
+  int exit;
+  const char *in_err;  // part of the message
+};
+
+void PrintTo(const Usage &u, std::ostream *os) { *os << u.args; }
+
+class BadArguments : public Acfgctl, public testing::WithParamInterface<Usage> {};
+
+TEST_P(BadArguments, AreRefusedWithTheirExitCode) {
+  Outcome r = run(GetParam().args);
+  EXPECT_EQ(r.exit, GetParam().exit) << r.err;
+  EXPECT_NE(r.err.find(GetParam().in_err), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadArguments,
+    testing::Values(Usage{"", 2, "A subcommand is required"},
+                    Usage{"show-run", 2, "show-run needs --sap, --all or --feature"},
+                    Usage{"show-run --sap 2001 --vlan 4095", 2, "--vlan: 4095 is out of range 1-4094"},
+                    Usage{"show-run --sap 2001 --vsan 1-x", 2, "--vsan: \"x\" is not a number"},
+                    Usage{"show-run --sap abc", 2, "--sap: \"abc\" is not a number"},
+                    Usage{"show-run --sap 2001 --type 3", 2, "--type"},
+                    Usage{"show-run --sap 2001 --json --dot", 2, "excludes"},
+                    Usage{"show-run --sap 2001 --all", 2, "excludes"},
+                    Usage{"show-run --feature 0", 2, "no service serves feature 0"},
+                    Usage{"show-run --sap 2001 --timeout 0", 2, "--timeout"},
+                    Usage{"show-run --sap 2001 --exclude-sap 1-300", 2, "--exclude-sap: more than 256 values"},
+                    Usage{"show-run --sap 2001 --vty $(printf 'v%.0s' $(seq 200))", 2,
+                          "longer than 199 characters"},
+                    Usage{"capture --sap 2001", 2, "--output is required"},
+                    Usage{"decode", 2, "file is required"},
+                    Usage{"decode /nonexistent/capture", 6, "/nonexistent/capture: No such file or directory"},
+                    Usage{"frobnicate", 2, "A subcommand is required"}));
+
+TEST_F(Acfgctl, HelpDocumentsTheExitCodes) {
+  Outcome r = run("--help");
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_NE(r.out.find("Exit codes:\n  0  success\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  5  a truncated or malformed answer or capture"), std::string::npos);
+  Outcome sub = run("show-run --help");
+  EXPECT_NE(sub.out.find("--vlan"), std::string::npos);
+  EXPECT_NE(sub.out.find("Exit codes:"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The text, JSON and DOT presentations of a configuration.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "printers.h"
+
+namespace {
+
+using namespace acfgctl;
+
+std::string name_of(uint32_t ifindex) { return "Ethernet1/" + std::to_string(ifindex); }
+
+// Two elements of one service: 5:2 depends on 5:1 but came first, as services send the
+// newest element first.
+std::vector<Response> sample() {
+  Element vlans;
+  vlans.sap = 2001;
+  vlans.ref = {5, 1};
+  vlans.text = "feature vlans\n";
+  vlans.keys = {{"vlan 10\n", 10, ""}, {"vlan 2\n", 2, ""}, {"snmp-server enable traps\n", 0,
+                                                             "snmp-server enable traps\n"}};
+  vlans.key_strings = {{"vlan 10\n", "  name ten\n"}};
+
+  Element ports;
+  ports.sap = 2001;
+  ports.ref = {5, 2};
+  ports.elem_arg = 4;
+  ports.flags = 0x4;
+  ports.deps = {{{5, 1}, false}, {{223, 40}, true}};
+  ports.text = "! ports";  // no final newline: the printer ends the line
+  ports.keys = {{"interface Ethernet1/10\n", 0, "  description uplink\n"}};
+  ports.interfaces = {{10, "  switchport\n", {}}, {2, "  shutdown\n", {}}, {9, "", {{1, 2, 3}}}};
+  return {{2001, 0, {ports, vlans}}};
+}
+
+TEST(TextPrinter, PrintsElementsInDependencyOrderWithSectionsInNaturalOrder) {
+  std::vector<Response> responses = sample();
+  std::ostringstream out;
+  print_text(out, arrange(responses), name_of);
+  EXPECT_EQ(out.str(),
+            "feature vlans\n"
+            "snmp-server enable traps\n"
+            "vlan 2\n"
+            "vlan 10\n"
+            "  name ten\n"
+            "! ports\n"
+            "interface Ethernet1/2\n"
+            "  shutdown\n"
+            "interface Ethernet1/9\n"
+            "  ! command message, 3 bytes, not rendered\n"
+            "interface Ethernet1/10\n"
+            "  description uplink\n"
+            "  switchport\n");
+}
+
+TEST(TextPrinter, EmptyConfigurationPrintsNothing) {
+  std::vector<Response> responses = {{2001, 0, {}}};
+  std::ostringstream out;
+  print_text(out, arrange(responses), name_of);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(JsonPrinter, CarriesEveryFieldOfEveryElement) {
+  std::vector<Response> responses = sample();
+  responses[0].elements[0].message = std::vector<uint8_t>{0xAB, 0x01};
+  std::ostringstream out;
+  print_json(out, arrange(responses), name_of);
+  nlohmann::json doc = nlohmann::json::parse(out.str());
+
+  EXPECT_EQ(doc["responses"], nlohmann::json::parse(R"([{"sap": 2001, "status": 0}])"));
+  ASSERT_EQ(doc["elements"].size(), 2u);
+  EXPECT_EQ(doc["elements"][0]["elem_id"], 1);
+  const nlohmann::json &ports = doc["elements"][1];
+  EXPECT_EQ(ports, nlohmann::json::parse(R"({
+    "sap": 2001, "uuid": 5, "elem_id": 2, "elem_arg": 4, "flags": 4, "is_tlv": 0,
+    "dependencies": [{"uuid": 5, "elem_id": 1, "conditional": false},
+                     {"uuid": 223, "elem_id": 40, "conditional": true}],
+    "text": "! ports", "message": "ab01",
+    "keys": [{"key": "interface Ethernet1/10\n", "id": 0, "lines": "  description uplink\n"}],
+    "key_strings": [],
+    "interfaces": [{"ifindex": 2, "name": "Ethernet1/2", "text": "  shutdown\n"},
+                   {"ifindex": 9, "name": "Ethernet1/9", "message": "010203"},
+                   {"ifindex": 10, "name": "Ethernet1/10", "text": "  switchport\n"}]})"));
+  EXPECT_EQ(doc["elements"][0]["message"], nullptr);
+  EXPECT_EQ(doc["elements"][0]["keys"][0]["key"], "snmp-server enable traps\n");
+  EXPECT_EQ(doc["elements"][0]["keys"][1]["key"], "vlan 2\n");
+  EXPECT_EQ(doc["problems"], nlohmann::json::parse(R"([{"kind": "missing_target",
+    "element": {"uuid": 5, "elem_id": 2}, "target": {"uuid": 223, "elem_id": 40}}])"));
+}
+
+TEST(JsonPrinter, ReplacesBytesThatAreNotUtf8) {
+  Element e;
+  e.text = "name \xff\n";
+  std::vector<Response> responses = {{1, 0, {e}}};
+  std::ostringstream out;
+  print_json(out, arrange(responses), name_of);
+  EXPECT_EQ(nlohmann::json::parse(out.str())["elements"][0]["text"], "name \xEF\xBF\xBD\n");
+}
+
+TEST(DotPrinter, DrawsOneEdgePerDependencyWithStyles) {
+  std::vector<Response> responses = sample();
+  responses[0].elements[0].deps.push_back({{5, 1}, false});  // recorded twice: one edge
+  std::ostringstream out;
+  print_dot(out, arrange(responses));
+  EXPECT_EQ(out.str(),
+            "digraph acfg {\n"
+            "  node [shape=box];\n"
+            "  \"5:1\";\n"
+            "  \"5:2\";\n"
+            "  \"5:2\" -> \"5:1\";\n"
+            "  \"223:40\" [style=dotted];\n"
+            "  \"5:2\" -> \"223:40\" [style=dashed];\n"
+            "}\n");
+}
+
+}  // namespace

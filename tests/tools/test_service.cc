@@ -1,0 +1,122 @@
+// A service for acfgctl's tests: answers every generation request on its SAP with a known
+// element tree, built with the library's element operations and sent with acfg_respond.
+//
+//   acfgctl_test_service SAP MODE [UUID]
+//
+// MODE: tree       the known tree of component UUID (default 5), echoing the filters
+//       status     the same tree with response status ACFG_E_NOT_FOUND
+//       big        one element of many lines, sent in several chunks
+//       malformed  one chunk whose body holds a record of an unknown type
+//       silent     reads requests and never answers
+// It prints "ready" once its SAP is bound and serves until it is killed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "acfg/elem.h"
+#include "acfg/request.h"
+#include "acfg/respond.h"
+#include "platform/cli_ifname.h"
+#include "platform/msg.h"
+
+namespace {
+
+// Lines that show which filters arrived, so the tests can see the request end to end.
+std::string filter_lines(const msg_t *request) {
+  std::string lines;
+  if (acfg_gen_is_per_vlan(request)) {
+    acfg_vlan_bmp bmp;
+    acfg_req_vlan_list_get(request, &bmp);
+    lines += "! vlans";
+    for (int vlan = 1; vlan < 4095; ++vlan)
+      if (bmp.bits[vlan / 8] & (0x80 >> (vlan % 8))) lines += " " + std::to_string(vlan);
+    lines += "\n";
+  }
+  char profile[128];
+  if (*acfg_req_profile_name_get(request, profile)) lines += "! profile " + std::string(profile) + "\n";
+  acfg_ifindex_list list;
+  acfg_req_ifindex_list_get(request, &list);
+  if (list.count > 0) lines += "! interfaces " + std::to_string(list.count) + "\n";
+  free(list.ifindexes);
+  return lines;
+}
+
+// Element 2 is made first and depends on element 1, so the printed order must come from
+// the dependency, not from the order of the answer.
+void build_tree(acfg_service_info *hdl, uint32_t uuid, const msg_t *request) {
+  uint32_t eth2 = ifindex_ethernet(1, 2), eth10 = ifindex_ethernet(1, 10);
+  acfg_elem_add(hdl, uuid, 2, 4);
+  acfg_elem_str_add(hdl, 2, "! interfaces\n");
+  acfg_elem_ifindex_str_add(hdl, 2, eth10, "switchport\n");
+  acfg_elem_ifindex_str_add(hdl, 2, eth2, "shutdown\n");
+  acfg_elem_ifindex_key_add_indent(hdl, 2, eth10, "  description uplink\n");
+  acfg_elem_dependency_add(hdl, 2, uuid, 1);
+  acfg_elem_intf_dependency_add(hdl, 2, 40);
+
+  acfg_elem_add(hdl, uuid, 1, 0);
+  acfg_elem_str_add(hdl, 1, "feature vlans\n");
+  acfg_elem_str_add(hdl, 1, filter_lines(request).c_str());
+  acfg_elem_vlan_key_add_indent(hdl, 1, 10);
+  acfg_elem_vlan_key_add_indent(hdl, 1, 2);
+  acfg_elem_vlan_key_str_add_indent(hdl, 1, 10, "name ten\n", 1);
+}
+
+void build_big(acfg_service_info *hdl, uint32_t uuid) {
+  acfg_elem_add(hdl, uuid, 1, 0);
+  for (int i = 0; i < 4000; ++i) {
+    std::string line = "ip route 10." + std::to_string(i / 250) + "." + std::to_string(i % 250) +
+                       ".0/24 192.0.2.1 name static-route-" + std::to_string(i) + "\n";
+    acfg_elem_str_add(hdl, 1, line.c_str());
+  }
+}
+
+// One chunk carrying a body of 20 bytes: status, a length word of 12 and one record of
+// type 9, which no sender writes.
+void send_malformed(msg_handle_t *handle, const msg_t *request) {
+  uint32_t reply_sap;
+  std::memcpy(&reply_sap, msg_payload_get(request), sizeof reply_sap);
+  const uint32_t words[] = {1, 20, msg_sap_get(handle), 20, 0, 12, 9, 4, 0};
+  msg_send(handle, MSG_NODE_LOCAL, reply_sap, ACFG_OPC_RESPONSE, words, sizeof words, nullptr,
+           nullptr, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s SAP MODE [UUID]\n", argv[0]);
+    return 2;
+  }
+  uint32_t sap = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 0));
+  std::string mode = argv[2];
+  uint32_t uuid = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 5;
+
+  msg_handle_t *handle = msg_open(sap);
+  if (!handle) {
+    std::perror("msg_open");
+    return 1;
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  while (msg_t *request = msg_recv(handle, -1)) {
+    if (msg_opcode_get(request) == ACFG_OPC_REQUEST && mode != "silent") {
+      if (mode == "malformed") {
+        send_malformed(handle, request);
+      } else {
+        acfg_service_info *hdl = nullptr;
+        acfg_hdl_init(&hdl);
+        if (mode == "big")
+          build_big(hdl, uuid);
+        else
+          build_tree(hdl, uuid, request);
+        if (mode == "status") acfg_set_response_status(hdl, ACFG_E_NOT_FOUND);
+        acfg_respond(hdl, handle, request);
+      }
+    }
+    msg_free(request);
+  }
+  msg_close(handle);
+  return 0;
+}

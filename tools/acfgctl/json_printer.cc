@@ -1,0 +1,101 @@
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "natural_order.h"
+#include "printers.h"
+
+namespace acfgctl {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string hex(const std::vector<uint8_t> &bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    text += digits[b >> 4];
+    text += digits[b & 0xF];
+  }
+  return text;
+}
+
+Json ref_json(const ElementRef &ref) { return {{"uuid", ref.uuid}, {"elem_id", ref.elem_id}}; }
+
+template <typename T, typename Name>
+std::vector<const T *> naturally_sorted(const std::vector<T> &items, Name name) {
+  std::vector<const T *> sorted;
+  for (const T &item : items) sorted.push_back(&item);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&](const T *a, const T *b) { return natural_less(name(*a), name(*b)); });
+  return sorted;
+}
+
+Json element_json(const Element &element, const InterfaceNamer &name_of) {
+  Json deps = Json::array();
+  for (const Dependency &dep : element.deps) {
+    Json d = ref_json(dep.target);
+    d["conditional"] = dep.conditional;
+    deps.push_back(std::move(d));
+  }
+  Json keys = Json::array();
+  for (const Key *key : naturally_sorted(element.keys, [](const Key &k) { return k.line; }))
+    keys.push_back({{"key", key->line}, {"id", key->id}, {"lines", key->lines}});
+  Json key_strings = Json::array();
+  for (const KeyString *ks :
+       naturally_sorted(element.key_strings, [](const KeyString &k) { return k.line; }))
+    key_strings.push_back({{"key", ks->line}, {"text", ks->text}});
+
+  std::vector<std::pair<std::string, const InterfaceEntry *>> named;
+  for (const InterfaceEntry &entry : element.interfaces) named.emplace_back(name_of(entry.ifindex), &entry);
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto &a, const auto &b) { return natural_less(a.first, b.first); });
+  Json interfaces = Json::array();
+  for (const auto &[name, entry] : named) {
+    Json i = {{"ifindex", entry->ifindex}, {"name", name}};
+    if (entry->message)
+      i["message"] = hex(*entry->message);
+    else
+      i["text"] = entry->text;
+    interfaces.push_back(std::move(i));
+  }
+
+  Json j = {{"sap", element.sap}};
+  j.update(ref_json(element.ref));
+  j["elem_arg"] = element.elem_arg;
+  j["flags"] = element.flags;
+  j["is_tlv"] = element.is_tlv;
+  j["dependencies"] = std::move(deps);
+  j["text"] = element.text;
+  j["message"] = element.message ? Json(hex(*element.message)) : Json(nullptr);
+  j["keys"] = std::move(keys);
+  j["key_strings"] = std::move(key_strings);
+  j["interfaces"] = std::move(interfaces);
+  return j;
+}
+
+Json problem_json(const Problem &problem) {
+  if (problem.kind == Problem::Kind::missing_target)
+    return {{"kind", "missing_target"},
+            {"element", ref_json(problem.elements[0])},
+            {"target", ref_json(problem.elements[1])}};
+  Json members = Json::array();
+  for (const ElementRef &ref : problem.elements) members.push_back(ref_json(ref));
+  return {{"kind", "cycle"}, {"elements", std::move(members)}};
+}
+
+}  // namespace
+
+void print_json(std::ostream &out, const View &view, const InterfaceNamer &name_of) {
+  Json responses = Json::array(), elements = Json::array(), problems = Json::array();
+  for (const Response *response : view.responses)
+    responses.push_back({{"sap", response->sap}, {"status", response->status}});
+  for (const Element *element : view.elements) elements.push_back(element_json(*element, name_of));
+  for (const Problem &problem : view.problems) problems.push_back(problem_json(problem));
+  Json document = {{"responses", std::move(responses)},
+                   {"elements", std::move(elements)},
+                   {"problems", std::move(problems)}};
+  out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace acfgctl

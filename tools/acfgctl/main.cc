@@ -1,0 +1,274 @@
+// acfgctl: plays the configuration manager. It asks services for their running
+// configuration over the message transport and prints it, captures an answer to a file,
+// or decodes a captured answer offline.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "acfg/dispatch.h"
+#include "failure.h"
+#include "files.h"
+#include "interface_name.h"
+#include "number_list.h"
+#include "printers.h"
+#include "stream.h"
+#include "transport.h"
+
+namespace acfgctl {
+namespace {
+
+constexpr const char *exit_codes =
+    "Exit codes:\n"
+    "  0  success\n"
+    "  1  an unexpected failure of acfgctl itself\n"
+    "  2  bad arguments\n"
+    "  3  no service listens at the SAP given\n"
+    "  4  timeout: no complete answer within the time allowed\n"
+    "  5  a truncated or malformed answer or capture (the message names the byte)\n"
+    "  6  a file cannot be read or written\n"
+    "  7  the message transport failed otherwise\n"
+    "  8  a service answered with a non-zero status (its configuration is still printed)\n";
+
+enum class Format { text, json, dot };
+
+// What the user typed; lists stay text until the command runs, so that one place checks
+// and explains them.
+struct Arguments {
+  std::string saps;
+  bool all = false;
+  std::optional<uint32_t> feature;
+  std::optional<uint32_t> reply_sap;
+  int timeout_ms = 5000;
+  bool json = false, dot = false, body = false, quiet = false;
+  std::string output, input;
+  std::string vlans, vsans, ifindexes, excluded_saps;
+  Filters filters;
+};
+
+CLI::Validator at_most(std::size_t length) {
+  return CLI::Validator(
+      [length](const std::string &text) {
+        return text.size() > length ? "longer than " + std::to_string(length) + " characters"
+                                    : std::string();
+      },
+      "TEXT");
+}
+
+void add_filter_options(CLI::App &command, Arguments &a) {
+  Filters &f = a.filters;
+  command.add_option("--type", f.cfg_type, "Configuration type: 1 running, 2 startup")
+      ->check(CLI::IsMember({1, 2}))
+      ->default_val(1);
+  command.add_option("--vlan", a.vlans, "VLANs to generate for, as 1-10,20 (default: all)");
+  command.add_option("--vsan", a.vsans, "VSANs to generate for, as 1-10,20 (default: all)");
+  command.add_option("--ifindex", a.ifindexes, "Interface indexes to generate for, as 0x1000300c,...");
+  command.add_option("--exclude-sap", a.excluded_saps, "SAPs whose configuration is left out");
+  command.add_option("--display-type", f.display_type, "Display type");
+  command.add_option("--display-subtype", f.display_subtype, "Display subtype");
+  command.add_option("--properties", f.properties, "Property bits of the request");
+  command.add_option("--filter-mode", f.filter_mode, "The shell's execution filter mode");
+  command.add_option("--comp-id", f.comp_id, "Component named by the requester");
+  command.add_flag("--exclude-provisioning", f.exclude_provisioning, "Leave out provisioning");
+  command.add_option("--profile", f.profile, "Profile name")->check(at_most(max_profile));
+  command.add_option("--prefix-list", f.prefix_list, "Prefix-list name")->check(at_most(max_prefix_list));
+  command.add_option("--startup-dir", f.startup_dir, "Startup configuration directory")
+      ->check(at_most(max_startup_dir));
+  command.add_option("--cmdline", f.cmdline, "The command line that the user entered")
+      ->check(at_most(max_cmdline));
+  command.add_option("--vty", f.vty, "Name of the user's terminal line")->check(at_most(max_vty));
+}
+
+void add_asking_options(CLI::App &command, Arguments &a) {
+  command.add_option("--timeout", a.timeout_ms, "Milliseconds to wait for each service's whole answer")
+      ->check(CLI::Range(1, 3600000))
+      ->default_val(5000);
+  command.add_option("--reply-sap", a.reply_sap, "SAP to receive the answer on (default: a free one)");
+  add_filter_options(command, a);
+}
+
+void add_format_options(CLI::App &command, Arguments &a) {
+  auto *json = command.add_flag("--json", a.json, "Print JSON, one object per element");
+  command.add_flag("--dot", a.dot, "Print a Graphviz DOT graph of the element dependencies")
+      ->excludes(json);
+  command.add_flag("-q,--quiet", a.quiet, "Do not report dependency problems on standard error");
+}
+
+// The filters with their lists checked and filled in.
+Filters filters_of(const Arguments &a) {
+  Filters f = a.filters;
+  if (!a.vlans.empty()) f.vlans = parse_number_list(a.vlans, 1, max_vlan, max_vlan, "--vlan");
+  if (!a.vsans.empty()) f.vsans = parse_number_list(a.vsans, 1, max_vsan, max_vsan, "--vsan");
+  if (!a.ifindexes.empty())
+    f.ifindexes = parse_number_list(a.ifindexes, 0, UINT32_MAX, max_ifindexes, "--ifindex");
+  if (!a.excluded_saps.empty())
+    f.excluded_saps =
+        parse_number_list(a.excluded_saps, 0, UINT32_MAX, max_excluded_saps, "--exclude-sap");
+  return f;
+}
+
+// The services of one feature, or of every feature, from the exported show tables.
+std::vector<uint32_t> table_saps(std::optional<uint32_t> feature) {
+  std::vector<uint32_t> saps;
+  for (const acfg_show_sap_entry &row : show_sap_table) {
+    if (feature && static_cast<uint32_t>(row.feature) != *feature) continue;
+    for (uint32_t sap : row.saps)
+      if (sap != 0 && std::find(saps.begin(), saps.end(), sap) == saps.end()) saps.push_back(sap);
+  }
+  return saps;
+}
+
+void note(const std::string &text) { std::cerr << "acfgctl: " << text << '\n'; }
+
+std::string hex32(uint32_t value) {
+  char text[11];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
+// Prints the responses; returns Exit::status when a service answered with a non-zero status.
+Exit present(const std::vector<Response> &responses, const Arguments &a) {
+  View view = arrange(responses);
+  Format format = a.json ? Format::json : a.dot ? Format::dot : Format::text;
+  if (format == Format::json)
+    print_json(std::cout, view, interface_name);
+  else if (format == Format::dot)
+    print_dot(std::cout, view);
+  else
+    print_text(std::cout, view, interface_name);
+  std::cout.flush();
+  if (!std::cout) throw Failure(Exit::file, "cannot write the output");
+
+  if (!a.quiet)
+    for (const Problem &problem : view.problems) note("note: " + describe(problem));
+  Exit exit = Exit::ok;
+  for (const Response &r : responses)
+    if (r.status != 0) {
+      note("service " + std::to_string(r.sap) + " answered with status " + hex32(r.status) +
+           " (" + acfg_status_str(r.status) + ")");
+      exit = Exit::status;
+    }
+  return exit;
+}
+
+// The answer of one service, decoded; faults in it are placed at their byte of the stream.
+Response ask_service(Endpoint &endpoint, uint32_t sap, const Filters &filters, int timeout_ms) {
+  Answer answer = endpoint.ask(sap, filters, timeout_ms);
+  try {
+    return decode_capture(answer.stream, false);
+  } catch (const Failure &failure) {
+    throw Failure(failure.exit, "service " + std::to_string(sap) + ": " + failure.what());
+  }
+}
+
+Exit show_run(const Arguments &a) {
+  Filters filters = filters_of(a);
+  bool from_table = a.all || a.feature;
+  std::vector<uint32_t> saps = from_table ? table_saps(a.feature)
+                                          : parse_number_list(a.saps, 1, UINT32_MAX, 256, "--sap");
+  if (saps.empty())
+    throw Failure(Exit::usage, a.feature ? "--feature: no service serves feature " + std::to_string(*a.feature)
+                                         : std::string("the show tables name no service"));
+
+  Endpoint endpoint(a.reply_sap);
+  std::vector<Response> responses;
+  std::optional<Failure> first_failure;
+  for (uint32_t sap : saps) {
+    try {
+      responses.push_back(ask_service(endpoint, sap, filters, a.timeout_ms));
+    } catch (const Failure &failure) {
+      // One service's failure is the command's. Among several, the others are still asked,
+      // and services of the show tables that are not running are only noted.
+      if (saps.size() == 1) throw;
+      if (from_table && failure.exit == Exit::no_service) {
+        if (!a.quiet) note("note: " + std::string(failure.what()) + "; skipped");
+        continue;
+      }
+      note(failure.what());
+      if (!first_failure) first_failure = failure;
+    }
+  }
+  Exit exit = present(responses, a);
+  return first_failure ? first_failure->exit : exit;
+}
+
+Exit capture(const Arguments &a) {
+  Filters filters = filters_of(a);
+  uint32_t sap = parse_number(a.saps, 1, UINT32_MAX, "--sap");
+  Endpoint endpoint(a.reply_sap);
+  Answer answer = endpoint.ask(sap, filters, a.timeout_ms);
+  write_file(a.output, a.body ? answer.body : answer.stream);
+  return Exit::ok;
+}
+
+Exit decode(const Arguments &a) {
+  std::vector<uint8_t> bytes = read_file(a.input);
+  try {
+    return present({decode_capture(bytes, a.body)}, a);
+  } catch (const Failure &failure) {
+    if (failure.exit != Exit::bad_stream) throw;
+    throw Failure(failure.exit, a.input + ": " + failure.what());
+  }
+}
+
+int run(int argc, char **argv) {
+  CLI::App app("Asks services for their running configuration and prints it.", "acfgctl");
+  app.set_version_flag("--version", ACFGCTL_VERSION);
+  app.footer(exit_codes);
+  app.require_subcommand(1);
+  Arguments a;
+
+  CLI::App *show = app.add_subcommand("show-run", "Print the running configuration of services");
+  auto *sap = show->add_option("--sap", a.saps, "SAPs of the services to ask, as 2001,2002");
+  auto *all = show->add_flag("--all", a.all, "Ask every service of the show tables in turn")->excludes(sap);
+  show->add_option("--feature", a.feature, "Ask the services of one feature of the show tables")
+      ->excludes(sap)
+      ->excludes(all);
+  add_asking_options(*show, a);
+  add_format_options(*show, a);
+  show->footer(exit_codes);
+
+  CLI::App *cap = app.add_subcommand("capture", "Write one service's answer to a file");
+  cap->add_option("--sap", a.saps, "SAP of the service to ask")->required();
+  cap->add_option("-o,--output", a.output, "File to write")->required();
+  cap->add_flag("--body", a.body, "Write the reassembled body instead of the chunk stream");
+  add_asking_options(*cap, a);
+  cap->footer(exit_codes);
+
+  CLI::App *dec = app.add_subcommand("decode", "Print a captured answer");
+  dec->add_option("file", a.input, "Captured chunk stream, or body with --body")->required();
+  dec->add_flag("--body", a.body, "The file holds a bare body");
+  add_format_options(*dec, a);
+  dec->footer(exit_codes);
+
+  try {
+    app.parse(argc, argv);
+    if (show->parsed() && !show->count("--sap") && !a.all && !a.feature)
+      throw CLI::RequiredError("show-run needs --sap, --all or --feature");
+  } catch (const CLI::ParseError &error) {
+    int code = app.exit(error);
+    return code == 0 ? 0 : static_cast<int>(Exit::usage);
+  }
+
+  Exit exit = show->parsed() ? show_run(a) : cap->parsed() ? capture(a) : decode(a);
+  return static_cast<int>(exit);
+}
+
+}  // namespace
+}  // namespace acfgctl
+
+int main(int argc, char **argv) {
+  try {
+    return acfgctl::run(argc, argv);
+  } catch (const acfgctl::Failure &failure) {
+    std::cerr << "acfgctl: " << failure.what() << '\n';
+    return static_cast<int>(failure.exit);
+  } catch (const std::exception &error) {
+    std::cerr << "acfgctl: " << error.what() << '\n';
+    return static_cast<int>(acfgctl::Exit::internal);
+  }
+}

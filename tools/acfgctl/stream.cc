@@ -1,0 +1,99 @@
+#include "stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "acfg/request.h"
+#include "adapter.h"
+#include "failure.h"
+
+namespace acfgctl {
+namespace {
+
+constexpr std::size_t chunk_header_size = 16;
+constexpr std::size_t chunk_size_offset = 12;
+
+uint32_t word_at(std::span<const uint8_t> bytes, std::size_t offset) {
+  uint32_t word;
+  std::memcpy(&word, bytes.data() + offset, sizeof word);
+  return word;
+}
+
+[[noreturn]] void refuse(const std::string &where, uint32_t status) {
+  Exit exit = status == ACFG_E_NOMEM ? Exit::internal : Exit::bad_stream;
+  throw Failure(exit, where + ": " + acfg_status_str(status));
+}
+
+}  // namespace
+
+ChunkStream::ChunkStream() { acfg_rsp_reasm_init(&reasm_, 0); }
+ChunkStream::~ChunkStream() { acfg_rsp_reasm_cleanup(&reasm_); }
+
+void ChunkStream::add(std::span<const uint8_t> payload) {
+  uint32_t length = static_cast<uint32_t>(std::min<std::size_t>(payload.size(), UINT32_MAX));
+  uint32_t status = acfg_rsp_reasm_chunk_add(&reasm_, ACFG_OPC_RESPONSE, payload.data(), length);
+  if (status != 0) refuse("byte " + std::to_string(stream_size_), status);
+  chunks_.push_back({stream_size_, body_size_});
+  body_size_ += word_at(payload, chunk_size_offset);
+  stream_size_ += payload.size();
+}
+
+bool ChunkStream::complete() const { return !body().empty(); }
+
+std::span<const uint8_t> ChunkStream::body() const {
+  const uint8_t *body = nullptr;
+  uint32_t size = 0;
+  if (acfg_rsp_reasm_body_get(&reasm_, &body, &size) != 0) return {};
+  return {body, size};
+}
+
+uint32_t ChunkStream::sap() const { return acfg_rsp_reasm_sap_get(&reasm_); }
+
+uint64_t ChunkStream::stream_offset(uint32_t body_offset) const {
+  auto after = std::upper_bound(chunks_.begin(), chunks_.end(), body_offset,
+                                [](uint32_t b, const Chunk &c) { return b < c.body_offset; });
+  if (after == chunks_.begin()) return body_offset;
+  const Chunk &chunk = *(after - 1);
+  return chunk.stream_offset + chunk_header_size + (body_offset - chunk.body_offset);
+}
+
+Response decode_body(std::span<const uint8_t> body, uint32_t sap,
+                     const std::function<std::string(uint32_t)> &where) {
+  if (body.size() > UINT32_MAX)
+    throw Failure(Exit::bad_stream, "the body is larger than any answer");
+  acfg_rsp_decoded *decoded = nullptr;
+  uint32_t fault_offset = 0;
+  uint32_t status = acfg_rsp_body_decode(body.data(), static_cast<uint32_t>(body.size()),
+                                         &decoded, &fault_offset);
+  if (status != 0) refuse(where(fault_offset), status);
+  std::unique_ptr<acfg_rsp_decoded, decltype(&acfg_rsp_decoded_cleanup)> owned(
+      decoded, acfg_rsp_decoded_cleanup);
+  return from_decoded(*decoded, sap);
+}
+
+Response decode_capture(std::span<const uint8_t> bytes, bool is_body) {
+  if (is_body)
+    return decode_body(bytes, 0, [](uint32_t at) { return "byte " + std::to_string(at); });
+
+  ChunkStream stream;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // Each chunk says how long it is; a cut one is handed over as it stands, so that the
+    // library names what is missing.
+    std::size_t length = bytes.size() - at;
+    if (length >= chunk_header_size)
+      length = static_cast<std::size_t>(std::min<uint64_t>(
+          length, uint64_t{chunk_header_size} + word_at(bytes, at + chunk_size_offset)));
+    stream.add(bytes.subspan(at, length));
+    at += length;
+  }
+  if (!stream.complete())
+    refuse("byte " + std::to_string(bytes.size()), ACFG_E_RSP_INCOMPLETE);
+  return decode_body(stream.body(), stream.sap(), [&](uint32_t body_offset) {
+    return "byte " + std::to_string(stream.stream_offset(body_offset)) + " (body byte " +
+           std::to_string(body_offset) + ")";
+  });
+}
+
+}  // namespace acfgctl

@@ -1,0 +1,62 @@
+// A response as it arrives: chunks put together by the library's reassembly, the body
+// decoded by the library's decoder, and every fault placed at its byte in the stream.
+//
+// A chunk stream is the payloads of a response's messages back to back, exactly as they
+// arrived: each a 16-byte chunk header and chunk_size body bytes. That is what `acfgctl
+// capture` writes, and offsets in messages count bytes of that stream.
+#ifndef ACFGCTL_STREAM_H
+#define ACFGCTL_STREAM_H
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "acfg/receive.h"
+#include "model.h"
+
+namespace acfgctl {
+
+class ChunkStream {
+ public:
+  ChunkStream();
+  ~ChunkStream();
+  ChunkStream(const ChunkStream &) = delete;
+  ChunkStream &operator=(const ChunkStream &) = delete;
+
+  // Takes the payload of the next response message. Throws Failure(Exit::bad_stream)
+  // naming the chunk's offset in the stream when the library refuses it.
+  void add(std::span<const uint8_t> payload);
+
+  bool complete() const;
+  uint64_t size() const { return stream_size_; }  // stream bytes taken
+  std::span<const uint8_t> body() const;           // once complete
+  uint32_t sap() const;                            // the responder's, from the first chunk
+
+  // The stream offset of a body byte, for faults that the decoder finds in the body.
+  uint64_t stream_offset(uint32_t body_offset) const;
+
+ private:
+  struct Chunk {
+    uint64_t stream_offset;  // where its header starts
+    uint32_t body_offset;    // where its data lands in the body
+  };
+  acfg_rsp_reasm reasm_;
+  std::vector<Chunk> chunks_;
+  uint64_t stream_size_ = 0;
+  uint32_t body_size_ = 0;
+};
+
+// Decodes a complete body into the answer of service sap. Throws Failure(Exit::bad_stream)
+// for a malformed body, its message placing the fault with `where` (given a body offset).
+Response decode_body(std::span<const uint8_t> body, uint32_t sap,
+                     const std::function<std::string(uint32_t)> &where);
+
+// Decodes a capture: a chunk stream, or with is_body a bare body. Throws
+// Failure(Exit::bad_stream) for a truncated or malformed one, naming the byte.
+Response decode_capture(std::span<const uint8_t> bytes, bool is_body);
+
+}  // namespace acfgctl
+
+#endif

@@ -1,0 +1,59 @@
+#include <algorithm>
+#include <map>
+
+#include "natural_order.h"
+#include "printers.h"
+
+namespace acfgctl {
+namespace {
+
+// The pieces of one section, in the order they are printed under its opening line.
+using Sections = std::map<std::string, std::vector<std::string>>;
+
+std::string without_final_newline(const std::string &line) {
+  return !line.empty() && line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
+}
+
+std::string message_comment(std::size_t size) {
+  return "  ! command message, " + std::to_string(size) + " bytes, not rendered\n";
+}
+
+Sections gather_sections(const Element &element, const InterfaceNamer &name_of) {
+  Sections sections;
+  for (const Key &key : element.keys) {
+    auto &pieces = sections[without_final_newline(key.line)];
+    // A plain key registers its own line as its body; print that line once.
+    if (key.lines != key.line) pieces.push_back(key.lines);
+  }
+  for (const KeyString &key_string : element.key_strings)
+    sections[without_final_newline(key_string.line)].push_back(key_string.text);
+  for (const InterfaceEntry &entry : element.interfaces)
+    sections["interface " + name_of(entry.ifindex)].push_back(
+        entry.message ? message_comment(entry.message->size()) : entry.text);
+  return sections;
+}
+
+void print_lines(std::ostream &out, const std::string &text) {
+  if (text.empty()) return;
+  out << text;
+  if (text.back() != '\n') out << '\n';
+}
+
+}  // namespace
+
+void print_text(std::ostream &out, const View &view, const InterfaceNamer &name_of) {
+  for (const Element *element : view.elements) {
+    print_lines(out, element->text);
+    Sections sections = gather_sections(*element, name_of);
+    std::vector<const Sections::value_type *> in_order;
+    for (const auto &section : sections) in_order.push_back(&section);
+    std::stable_sort(in_order.begin(), in_order.end(),
+                     [](auto *a, auto *b) { return natural_less(a->first, b->first); });
+    for (const auto *section : in_order) {
+      out << section->first << '\n';
+      for (const std::string &piece : section->second) print_lines(out, piece);
+    }
+  }
+}
+
+}  // namespace acfgctl

@@ -1,0 +1,31 @@
+// What the printers show: the elements of one or more answers in dependency order, with
+// the problems met while ordering them.
+#ifndef ACFGCTL_VIEW_H
+#define ACFGCTL_VIEW_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dep_order.h"
+#include "model.h"
+
+namespace acfgctl {
+
+struct View {
+  std::vector<const Response *> responses;
+  std::vector<const Element *> elements;  // dependency order
+  std::vector<Problem> problems;
+};
+
+// Gathers the elements of every response, in the order the responses are given, and
+// orders them by their dependencies. The view points into responses, which must outlive it.
+View arrange(const std::vector<Response> &responses);
+
+// Names an interface by its index, for "interface NAME" section lines.
+using InterfaceNamer = std::function<std::string(uint32_t ifindex)>;
+
+}  // namespace acfgctl
+
+#endif
