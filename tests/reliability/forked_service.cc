@@ -22,6 +22,7 @@
 #include "acfg/request.h"
 #include "acfg/respond.h"
 #include "acfg/service.h"
+#include "platform/dbg.h"
 
 namespace acfg_test {
 namespace {
@@ -67,7 +68,8 @@ void handle_message(msg_handle_t *handle, msg_t *msg, ServiceState &state, int r
 
   msg_handle_t *handle = msg_open(sap);
   if (handle == nullptr) _exit(2);
-  const uint32_t debug_elem = 0;
+  // A debug element with its history on, as a service has: every trace is recorded.
+  const uint32_t debug_elem = dbg_elem_create("forked-service");
   acfg_srv_init(handle, &debug_elem);
   const char ready = 1;
   if (write(report_fd, &ready, sizeof ready) != sizeof ready) _exit(3);
