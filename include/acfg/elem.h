@@ -76,6 +76,9 @@ typedef struct acfg_service_info {
   uint32_t status; /* response status, the first word of the response body */
   uint32_t uuid;   /* default uuid */
   acfg_elem_info *elems;
+  /* The library's index of elems by (uuid, elem_id), so that finding an element does not
+   * walk the list; null until the first element is added, freed with the tree. */
+  struct acfg_elem_index *index;
 } acfg_service_info;
 
 /* Value of a key_table entry. As a table value it is malloc'd and its lines is a GString
@@ -112,8 +115,8 @@ ACFG_EXPORT void acfg_srv_default_uuid_set(acfg_service_info *hdl, uint32_t uuid
 ACFG_EXPORT acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_id,
                                                   uint32_t elem_arg, acfg_elem_info *next);
 
-/* Finds element (uuid, elem_id) by a linear walk from the head of the list: 0 and *out
- * set to it; ACFG_E_NOT_FOUND when there is none, *out untouched. uuid is taken as given
+/* Finds element (uuid, elem_id), the first of the list from its head with that pair (the
+ * tree's index spares the walk): 0 and *out set to it; ACFG_E_NOT_FOUND when there is none, *out untouched. uuid is taken as given
  * (0 is not the default here). ACFG_E_INVALID for a null hdl or out. */
 ACFG_EXPORT uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid,
                                            uint32_t elem_id, acfg_elem_info **out);

@@ -1,11 +1,14 @@
 // The element tree: handle, elements, properties and dependencies.
 //
 // Elements and dependencies live in singly linked lists that grow at the head, so the
-// response carries them newest first. Records are allocated with the C library so that
-// exhaustion comes back as ACFG_E_NOMEM instead of aborting the service.
+// response carries them newest first; an index beside the element list (elem_index.h)
+// finds elements without walking it, so that building a tree of n elements costs n, not
+// n squared. Records are allocated with the C library so that exhaustion comes back as
+// ACFG_E_NOMEM instead of aborting the service.
 #include <cstdlib>
 
 #include "acfg/elem.h"
+#include "elem/elem_index.h"
 #include "elem/elem_internal.h"
 #include "trace/trace.h"
 
@@ -60,13 +63,10 @@ acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_id, uint32_t 
 uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                                acfg_elem_info **out) {
   if (hdl == nullptr || out == nullptr) return ACFG_E_INVALID;
-  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
-    if (elem->elem_id == elem_id && elem->uuid == uuid) {
-      *out = elem;
-      return ACFG_OK;
-    }
-  }
-  return ACFG_E_NOT_FOUND;
+  acfg_elem_info *elem = acfg::elem_index_find(hdl, uuid, elem_id);
+  if (elem == nullptr) return ACFG_E_NOT_FOUND;
+  *out = elem;
+  return ACFG_OK;
 }
 
 uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id, uint32_t elem_arg) {
@@ -74,11 +74,14 @@ uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id, 
   const uint32_t found = acfg_elem_info_search(hdl, uuid, elem_id, &existing);
   if (found == ACFG_OK) return ACFG_E_EXISTS;
   if (found != ACFG_E_NOT_FOUND) return found;
+  // The index's room comes first, so that once the element exists nothing can fail.
+  if (!acfg::elem_index_reserve(hdl)) return ACFG_E_NOMEM;
   acfg_elem_info *elem = acfg_elem_info_create(uuid, elem_id, elem_arg, hdl->elems);
   if (elem == nullptr) return ACFG_E_NOMEM;
   // The default uuid is taken only once the element is in, so a failed add changes nothing.
   if (hdl->uuid == 0) hdl->uuid = uuid;
   hdl->elems = elem;
+  acfg::elem_index_add(hdl, elem);
   return ACFG_OK;
 }
 

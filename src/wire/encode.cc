@@ -51,8 +51,10 @@ void add_ifindex(const acfg_filter_ctx &ctx, gpointer key) {
              *static_cast<const int *>(key));
 }
 
+// An empty table is not walked: a walk visits every bucket, which for the many elements
+// with empty tables costs more than the rest of their encoding.
 void walk(GHashTable *table, GHFunc walker, acfg_filter_ctx ctx) {
-  if (table != nullptr) g_hash_table_foreach(table, walker, &ctx);
+  if (table != nullptr && g_hash_table_size(table) != 0) g_hash_table_foreach(table, walker, &ctx);
 }
 
 }  // namespace

@@ -25,9 +25,10 @@ uint32_t &total_of(gpointer total) {
   return *static_cast<uint32_t *>(total);
 }
 
-// Adds what the table's entries take to the element's running total.
+// Adds what the table's entries take to the element's running total. An empty table is
+// not walked, as a walk visits every bucket.
 void table_size_add(GHashTable *table, GHFunc walker, uint32_t *total) {
-  if (table != nullptr) g_hash_table_foreach(table, walker, total);
+  if (table != nullptr && g_hash_table_size(table) != 0) g_hash_table_foreach(table, walker, total);
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 #include <cstdlib>
 
 #include "acfg/encode.h"
+#include "elem/elem_index.h"
 #include "wire/cmd_msg.h"
 
 namespace {
 
-// Removes every entry of the table through the walker, then destroys the table.
+// Removes every entry of the table through the walker, then destroys the table. An empty
+// table is not walked, as a walk visits every bucket.
 void release_table(GHashTable *table, GHRFunc walker) {
   if (table == nullptr) return;
-  g_hash_table_foreach_remove(table, walker, nullptr);
+  if (g_hash_table_size(table) != 0) g_hash_table_foreach_remove(table, walker, nullptr);
   g_hash_table_destroy(table);
 }
 
@@ -29,6 +31,7 @@ void acfg_service_info_cleanup(acfg_service_info *hdl) {
     acfg_element_info_cleanup(elem);
     elem = next;
   }
+  acfg::elem_index_release(hdl);
   std::free(hdl);
 }
 

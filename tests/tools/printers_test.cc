@@ -33,7 +33,10 @@ std::vector<Response> sample() {
   ports.deps = {{{5, 1}, false}, {{223, 40}, true}};
   ports.text = "! ports";  // no final newline: the printer ends the line
   ports.keys = {{"interface Ethernet1/10\n", 0, "  description uplink\n"}};
-  ports.interfaces = {{10, "  switchport\n", {}}, {2, "  shutdown\n", {}}, {9, "", {{1, 2, 3}}}};
+  ports.interfaces = {{10, "  switchport\n", {}},
+                      {2, "  shutdown\n", {}},
+                      {9, "", {{1, 2, 3}}},
+                      {3, "", std::vector<uint8_t>()}};
   return {{2001, 0, {ports, vlans}}};
 }
 
@@ -50,6 +53,8 @@ TEST(TextPrinter, PrintsElementsInDependencyOrderWithSectionsInNaturalOrder) {
             "! ports\n"
             "interface Ethernet1/2\n"
             "  shutdown\n"
+            "interface Ethernet1/3\n"
+            "  ! no command message\n"
             "interface Ethernet1/9\n"
             "  ! command message, 3 bytes, not rendered\n"
             "interface Ethernet1/10\n"
@@ -83,6 +88,7 @@ TEST(JsonPrinter, CarriesEveryFieldOfEveryElement) {
     "keys": [{"key": "interface Ethernet1/10\n", "id": 0, "lines": "  description uplink\n"}],
     "key_strings": [],
     "interfaces": [{"ifindex": 2, "name": "Ethernet1/2", "text": "  shutdown\n"},
+                   {"ifindex": 3, "name": "Ethernet1/3", "message": ""},
                    {"ifindex": 9, "name": "Ethernet1/9", "message": "010203"},
                    {"ifindex": 10, "name": "Ethernet1/10", "text": "  switchport\n"}]})"));
   EXPECT_EQ(doc["elements"][0]["message"], nullptr);
@@ -99,6 +105,19 @@ TEST(JsonPrinter, ReplacesBytesThatAreNotUtf8) {
   std::ostringstream out;
   print_json(out, arrange(responses), name_of);
   EXPECT_EQ(nlohmann::json::parse(out.str())["elements"][0]["text"], "name \xEF\xBF\xBD\n");
+}
+
+TEST(JsonPrinter, ListsACycleByItsMembers) {
+  Element a, b;
+  a.ref = {1, 1};
+  b.ref = {1, 2};
+  a.deps = {{{1, 2}, false}};
+  b.deps = {{{1, 1}, false}};
+  std::vector<Response> responses = {{1, 0, {a, b}}};
+  std::ostringstream out;
+  print_json(out, arrange(responses), name_of);
+  EXPECT_EQ(nlohmann::json::parse(out.str())["problems"], nlohmann::json::parse(R"([{"kind": "cycle",
+    "elements": [{"uuid": 1, "elem_id": 1}, {"uuid": 1, "elem_id": 2}]}])"));
 }
 
 TEST(DotPrinter, DrawsOneEdgePerDependencyWithStyles) {

@@ -1,5 +1,7 @@
-// A service for acfgctl's tests: answers every generation request on its SAP with a known
-// element tree, built with the library's element operations and sent with acfg_respond.
+// A service for acfgctl's tests, built as services are: it starts the library with
+// acfg_srv_init, hands every message to acfg_process_msg, and its generator hook answers
+// with a known element tree, built with the library's element operations and sent with
+// acfg_respond.
 //
 //   acfgctl_test_service SAP MODE [UUID]
 //
@@ -17,6 +19,7 @@
 #include "acfg/elem.h"
 #include "acfg/request.h"
 #include "acfg/respond.h"
+#include "acfg/service.h"
 #include "platform/cli_ifname.h"
 #include "platform/msg.h"
 
@@ -81,7 +84,34 @@ void send_malformed(msg_handle_t *handle, const msg_t *request) {
            nullptr, nullptr);
 }
 
+struct Options {
+  std::string mode;
+  uint32_t uuid;
+};
+
 }  // namespace
+
+// The generator hook; the library finds it among the program's exported symbols and
+// calls it with the Options given to acfg_process_msg.
+extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_handle_t *handle,
+                                                                        msg_t *request,
+                                                                        uintptr_t ctx) {
+  const Options &options = *reinterpret_cast<const Options *>(ctx);
+  if (options.mode == "silent") return 0;
+  if (options.mode == "malformed") {
+    send_malformed(handle, request);
+    return 0;
+  }
+  acfg_service_info *hdl = nullptr;
+  acfg_hdl_init(&hdl);
+  if (!hdl) return -1;
+  if (options.mode == "big")
+    build_big(hdl, options.uuid);
+  else
+    build_tree(hdl, options.uuid, request);
+  if (options.mode == "status") acfg_set_response_status(hdl, ACFG_E_NOT_FOUND);
+  return static_cast<int32_t>(acfg_respond(hdl, handle, request));
+}
 
 int main(int argc, char **argv) {
   if (argc < 3) {
@@ -89,33 +119,20 @@ int main(int argc, char **argv) {
     return 2;
   }
   uint32_t sap = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 0));
-  std::string mode = argv[2];
-  uint32_t uuid = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 5;
+  Options options{argv[2], argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 5};
 
   msg_handle_t *handle = msg_open(sap);
   if (!handle) {
     std::perror("msg_open");
     return 1;
   }
+  acfg_srv_init(handle, nullptr);
   std::printf("ready\n");
   std::fflush(stdout);
 
-  while (msg_t *request = msg_recv(handle, -1)) {
-    if (msg_opcode_get(request) == ACFG_OPC_REQUEST && mode != "silent") {
-      if (mode == "malformed") {
-        send_malformed(handle, request);
-      } else {
-        acfg_service_info *hdl = nullptr;
-        acfg_hdl_init(&hdl);
-        if (mode == "big")
-          build_big(hdl, uuid);
-        else
-          build_tree(hdl, uuid, request);
-        if (mode == "status") acfg_set_response_status(hdl, ACFG_E_NOT_FOUND);
-        acfg_respond(hdl, handle, request);
-      }
-    }
-    msg_free(request);
+  while (msg_t *message = msg_recv(handle, -1)) {
+    acfg_process_msg(handle, message, reinterpret_cast<uintptr_t>(&options));
+    msg_free(message);
   }
   msg_close(handle);
   return 0;

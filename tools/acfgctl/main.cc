@@ -56,12 +56,12 @@ CLI::Validator at_most(std::size_t length) {
         return text.size() > length ? "longer than " + std::to_string(length) + " characters"
                                     : std::string();
       },
-      "TEXT");
+      "");
 }
 
 void add_filter_options(CLI::App &command, Arguments &a) {
   Filters &f = a.filters;
-  command.add_option("--type", f.cfg_type, "Configuration type: 1 running, 2 startup")
+  command.add_option("--type", f.cfg_type, "Configuration type, 1 or 2")
       ->check(CLI::IsMember({1, 2}))
       ->default_val(1);
   command.add_option("--vlan", a.vlans, "VLANs to generate for, as 1-10,20 (default: all)");

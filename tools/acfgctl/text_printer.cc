@@ -14,7 +14,9 @@ std::string without_final_newline(const std::string &line) {
   return !line.empty() && line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
 }
 
+// An empty message stands for an entry whose service had no valid message to send.
 std::string message_comment(std::size_t size) {
+  if (size == 0) return "  ! no command message\n";
   return "  ! command message, " + std::to_string(size) + " bytes, not rendered\n";
 }
 

@@ -1,0 +1,72 @@
+// Memory of the largest interface workloads: the peak resident size of a process that
+// builds the tree and answers with it, and the heap that the tree holds against the
+// bytes of text it carries. Each workload runs in a process of its own, so that its peak
+// is its own.
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "acfg/encode.h"
+#include "acfg/respond.h"
+#include "fixtures.h"
+#include "transport.h"
+#include "workload.h"
+
+namespace {
+
+using namespace acfg_bench;
+
+// A field of /proc/self/status in kB ("VmHWM", "VmRSS"), or 0.
+long status_kb(const char *field) {
+  FILE *f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  long kb = 0;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::strtol(line + n + 1, nullptr, 10);
+  std::fclose(f);
+  return kb;
+}
+
+size_t heap_in_use() { return mallinfo2().uordblks; }
+
+void measure(const Workload &w) {
+  const long steps_peak_kb = status_kb("VmHWM");
+  const size_t heap_before = heap_in_use();
+  acfg_service_info *hdl = tree_build(w);
+  const size_t tree_bytes = heap_in_use() - heap_before;
+  const uint64_t body = acfg_service_info_tlv_size_get(hdl) + 8ull;
+  send_mode_set(SendMode::kDiscard);
+  const uint32_t status = acfg_respond(hdl, local_handle(), local_request());
+  send_mode_set(SendMode::kForward);
+  std::printf("memory/%s: %u elements, %llu text bytes, body %llu bytes; tree %zu heap bytes "
+              "(%.2f x text); peak RSS %.1f MB (%.1f MB before the tree was built)%s\n",
+              w.name.c_str(), w.elements, static_cast<unsigned long long>(w.text_bytes),
+              static_cast<unsigned long long>(body), tree_bytes,
+              static_cast<double>(tree_bytes) / static_cast<double>(w.text_bytes),
+              status_kb("VmHWM") / 1024.0, steps_peak_kb / 1024.0,
+              status == ACFG_OK ? "" : " (respond failed)");
+}
+
+}  // namespace
+
+int main() {
+  for (int which = 0; which < 2; ++which) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      measure(which == 0 ? interfaces(10000, 5, 0) : interfaces(10000, 20, 200));
+      std::fflush(stdout);
+      _exit(0);
+    }
+    int wstatus = 0;
+    if (child < 0 || waitpid(child, &wstatus, 0) != child || !WIFEXITED(wstatus) ||
+        WEXITSTATUS(wstatus) != 0)
+      return 1;
+  }
+  return 0;
+}

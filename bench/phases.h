@@ -1,0 +1,31 @@
+// Registration of the benchmarks.
+#ifndef ACFG_BENCH_PHASES_H
+#define ACFG_BENCH_PHASES_H
+
+#include <benchmark/benchmark.h>
+
+#include "workload.h"
+
+namespace acfg_bench {
+
+// Each phase of answering with the workload's tree, timed on its own, under
+// "<phase>/<workload>": build, size, encode, respond_discard, respond_process, receive.
+void register_phases(const Workload &w);
+
+// The phases whose cost per element and per line must stay flat as the workload grows,
+// under "growth_<family>/<phase>/<count>": build, passes, respond_discard, receive.
+void register_growth(const Workload &w, const char *family, uint32_t count);
+
+// The ratios, each iteration timing the candidate and its baselines back to back:
+//   ratio_passes/<w>   size and encoding passes; memcpy of the body; protocol buffers
+//   ratio_respond/<w>  acfg_respond into a discarding transport; memcpy of the body
+//   ratio_build/<w>    building through the library; the same GLib work done directly
+void register_ratios(const Workload &w);
+
+// Registers fn on w as "<group>/<tail>", timed manually.
+void register_named(const char *group, const char *tail,
+                    void (*fn)(benchmark::State &, const Workload *), const Workload &w);
+
+}  // namespace acfg_bench
+
+#endif

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Plots the growth benchmarks: cost per element and per line against the tree's size.
+
+usage: plot_growth.py RUN.json BEFORE.json OUT.png
+RUN.json is a run of the suite; BEFORE.json a run of the build phase of the growth
+benchmarks on the library as it was before the element index, drawn dashed beside it.
+"""
+import json
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+
+def series(path):
+    with open(path) as f:
+        run = json.load(f)
+    out = {}
+    for b in run["benchmarks"]:
+        if not b["name"].startswith("growth_") or b.get("error_occurred"):
+            continue
+        family, phase, count = b["name"].replace("/manual_time", "").split("/")
+        out.setdefault((family, phase), []).append((int(count), b))
+    return {k: sorted(v, key=lambda cb: cb[0]) for k, v in out.items()}
+
+
+def main():
+    run, before = series(sys.argv[1]), series(sys.argv[2])
+    fig, axes = plt.subplots(1, 2, figsize=(12, 4.5))
+    panels = [("growth_elements", "ns_per_elem", "elements (one line, three dependencies each)",
+               "ns per element"),
+              ("growth_lines", "ns_per_line", "lines (five per interface element)", "ns per line")]
+    for ax, (family, counter, xlabel, ylabel) in zip(axes, panels):
+        for (fam, phase), points in sorted(run.items()):
+            if fam == family:
+                ax.plot([c for c, _ in points], [b[counter] for _, b in points], marker="o",
+                        label=phase)
+        for (fam, phase), points in before.items():
+            if fam == family:
+                ax.plot([c for c, _ in points], [b[counter] for _, b in points], marker="x",
+                        linestyle="--", color="grey", label=phase + " (before the index)")
+        ax.set_xscale("log")
+        ax.set_yscale("log")
+        ax.set_xlabel(xlabel)
+        ax.set_ylabel(ylabel)
+        ax.grid(True, which="both", alpha=0.3)
+        ax.legend(fontsize=8)
+    fig.suptitle("acfg: cost per element and per line as the tree grows")
+    fig.tight_layout()
+    fig.savefig(sys.argv[3], dpi=110)
+
+
+if __name__ == "__main__":
+    main()
