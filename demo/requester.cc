@@ -77,13 +77,24 @@ int main() {
     return 1;
   }
   const RequestPayload request = running_config_request();
-  const int rc = send_when_listening(handle, request);
-  if (rc == 0)
-    std::printf("requester: sent a generation request of %u bytes to SAP %u\n", request.size(),
-                DEMO_SERVICE_SAP);
-  else
+  if (send_when_listening(handle, request) != 0) {
     std::fprintf(stderr, "requester: send failed: %s\n", std::strerror(msg_errno_get(handle)));
-  const bool answered = rc == 0 && response_receive_print(handle, 5000) == ACFG_OK;
+    msg_close(handle);
+    return 1;
+  }
+  acfg_rsp_reasm reasm;
+  acfg_rsp_reasm_init(&reasm, 0);
+  unsigned chunks = 0;
+  uint32_t status = response_receive(handle, 5000, &reasm, &chunks);
+  // Printed once the answer is in: the service has printed all it has to say about the
+  // request by then, so the two programs' lines never mix.
+  std::printf("requester: sent a generation request of %u bytes to SAP %u\n", request.size(),
+              DEMO_SERVICE_SAP);
+  if (status == ACFG_OK)
+    status = response_print(&reasm, chunks);
+  else
+    std::printf("requester: no answer: %s\n", acfg_status_str(status));
+  acfg_rsp_reasm_cleanup(&reasm);
   msg_close(handle);
-  return answered ? 0 : 1;
+  return status == ACFG_OK ? 0 : 1;
 }

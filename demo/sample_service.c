@@ -1,6 +1,7 @@
 /* A sample service: it opens its SAP, starts the library and hands every message it
  * receives to acfg_process_msg(). Its generator prints the filters of each generation
- * request and answers it with the running configuration of sample_config.c. It runs until SIGTERM or SIGINT, then reads what is already queued and exits. */
+ * request and answers it with the running configuration of sample_config.c. It runs until
+ * SIGTERM or SIGINT, then reads what is already queued and exits. */
 #include <acfg/acfg.h>
 
 #include <errno.h>
@@ -97,9 +98,13 @@ int32_t acfgcb_cfg_gen(msg_handle_t *handle, msg_t *msg, uintptr_t ctx) {
   print_excluded_services(msg);
   print_names(msg);
   printf("  exclude provisioning: %s\n", acfg_req_is_excl_provision(msg) ? "yes" : "no");
-  const uint32_t status = sample_config_respond(handle, msg);
-  printf("  answered with the running configuration: %s\n", acfg_status_str(status));
+  printf("  answering with the running configuration\n");
+  /* Everything about this request is out before the answer is, so that the requester's
+   * printing, which waits for the whole answer, comes after it. */
   fflush(stdout);
+  const uint32_t status = sample_config_respond(handle, msg);
+  if (status != ACFG_OK)
+    fprintf(stderr, "%s: the answer failed: %s\n", service->name, acfg_status_str(status));
   return 0;
 }
 
