@@ -128,15 +128,31 @@ void build_ratio(benchmark::State &state, const Workload *w) {
   auto release = [](std::vector<acfg_service_info *> &trees) {
     for (acfg_service_info *tree : trees) acfg_service_info_cleanup(tree);
   };
-  Totals t;
-  double direct_ns = 0;
-  for (auto _ : state) {
-    const double ns = time_ns([&] {
+  auto build_library = [&] {
+    return time_ns([&] {
       for (acfg_service_info *&tree : library) tree = tree_build(*w);
     });
-    direct_ns += time_ns([&] {
+  };
+  auto build_direct = [&] {
+    return time_ns([&] {
       for (acfg_service_info *&tree : direct) tree = tree_direct(*w);
     });
+  };
+  Totals t;
+  double direct_ns = 0;
+  bool library_first = true;
+  for (auto _ : state) {
+    // The allocator serves the first build of an iteration from the blocks the last one
+    // freed, which costs more than the second's; taking turns shares that out.
+    double ns;
+    if (library_first) {
+      ns = build_library();
+      direct_ns += build_direct();
+    } else {
+      direct_ns += build_direct();
+      ns = build_library();
+    }
+    library_first = !library_first;
     release(library);
     release(direct);
     state.SetIterationTime(ns * 1e-9);

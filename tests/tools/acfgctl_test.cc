@@ -141,6 +141,24 @@ TEST_F(Acfgctl, ShowRunDotDrawsTheDependencies) {
   EXPECT_NE(r.out.find("\"223:40\" [style=dotted];\n"), std::string::npos) << r.out;
 }
 
+TEST_F(Acfgctl, ShowRunRendersMessagesLeftForTheRequester) {
+  Service service(2001, "messages");
+  Outcome r = run("show-run --sap 2001");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "! trunks\n"
+            "spanning-tree mode mst\n"
+            "interface Ethernet1/3\n"
+            "switchport mode trunk\n"
+            "  switchport trunk allowed vlan 10\n"
+            "interface port-channel20\n"
+            "lacp rate fast\n");
+  nlohmann::json element = nlohmann::json::parse(run("show-run --sap 2001 --json").out)["elements"][0];
+  EXPECT_EQ(element["is_tlv"], 1);
+  EXPECT_TRUE(element["message"].is_string());
+  EXPECT_TRUE(element["interfaces"][0]["message"].is_string());
+}
+
 TEST_F(Acfgctl, FiltersReachTheService) {
   Service service(2001, "tree");
   Outcome r = run("show-run --sap 2001 --vlan 10-12,20 --profile gold --ifindex 0x1000100a,7");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,14 @@ namespace {
 using namespace acfgctl;
 
 std::string name_of(uint32_t ifindex) { return "Ethernet1/" + std::to_string(ifindex); }
+
+// Renders messages that start with 1, refuses the others.
+std::optional<std::string> fake_render(std::span<const uint8_t> message) {
+  if (message[0] != 1) return std::nullopt;
+  return "rendered " + std::to_string(message.size()) + "\n";
+}
+
+std::optional<std::string> refuse_all(std::span<const uint8_t>) { return std::nullopt; }
 
 // Two elements of one service: 5:2 depends on 5:1 but came first, as services send the
 // newest element first.
@@ -43,7 +53,7 @@ std::vector<Response> sample() {
 TEST(TextPrinter, PrintsElementsInDependencyOrderWithSectionsInNaturalOrder) {
   std::vector<Response> responses = sample();
   std::ostringstream out;
-  print_text(out, arrange(responses), name_of);
+  print_text(out, arrange(responses), name_of, refuse_all);
   EXPECT_EQ(out.str(),
             "feature vlans\n"
             "snmp-server enable traps\n"
@@ -62,10 +72,35 @@ TEST(TextPrinter, PrintsElementsInDependencyOrderWithSectionsInNaturalOrder) {
             "  switchport\n");
 }
 
+TEST(TextPrinter, RendersMessagesLeftForTheRequester) {
+  Element left, rendered_by_service, per_interface;
+  left.ref = {1, 1};
+  left.is_tlv = 1;
+  left.text = "! one\n";
+  left.message = std::vector<uint8_t>{1, 5};
+  rendered_by_service.ref = {1, 2};
+  rendered_by_service.text = "! two\n";
+  rendered_by_service.message = std::vector<uint8_t>{1, 5};
+  per_interface.ref = {1, 3};
+  per_interface.is_tlv = 1;
+  per_interface.interfaces = {{4, "", {{1, 2, 3}}}, {5, "", {{9}}}};
+  std::vector<Response> responses = {{1, 0, {left, rendered_by_service, per_interface}}};
+  std::ostringstream out;
+  print_text(out, arrange(responses), name_of, fake_render);
+  EXPECT_EQ(out.str(),
+            "! one\n"
+            "rendered 2\n"
+            "! two\n"
+            "interface Ethernet1/4\n"
+            "rendered 3\n"
+            "interface Ethernet1/5\n"
+            "  ! command message, 1 bytes, not rendered\n");
+}
+
 TEST(TextPrinter, EmptyConfigurationPrintsNothing) {
   std::vector<Response> responses = {{2001, 0, {}}};
   std::ostringstream out;
-  print_text(out, arrange(responses), name_of);
+  print_text(out, arrange(responses), name_of, refuse_all);
   EXPECT_EQ(out.str(), "");
 }
 
@@ -105,6 +140,19 @@ TEST(JsonPrinter, ReplacesBytesThatAreNotUtf8) {
   std::ostringstream out;
   print_json(out, arrange(responses), name_of);
   EXPECT_EQ(nlohmann::json::parse(out.str())["elements"][0]["text"], "name \xEF\xBF\xBD\n");
+}
+
+TEST(JsonPrinter, ListsACycleByItsMembers) {
+  Element a, b;
+  a.ref = {1, 1};
+  b.ref = {1, 2};
+  a.deps = {{{1, 2}, false}};
+  b.deps = {{{1, 1}, false}};
+  std::vector<Response> responses = {{1, 0, {a, b}}};
+  std::ostringstream out;
+  print_json(out, arrange(responses), name_of);
+  EXPECT_EQ(nlohmann::json::parse(out.str())["problems"], nlohmann::json::parse(R"([{"kind": "cycle",
+    "elements": [{"uuid": 1, "elem_id": 1}, {"uuid": 1, "elem_id": 2}]}])"));
 }
 
 TEST(DotPrinter, DrawsOneEdgePerDependencyWithStyles) {

@@ -7,6 +7,8 @@
 //
 // MODE: tree       the known tree of component UUID (default 5), echoing the filters
 //       status     the same tree with response status ACFG_E_NOT_FOUND
+//       messages   one element whose saved message and per-interface entries are command
+//                  messages left for the requester to render
 //       big        one element of many lines, sent in several chunks
 //       malformed  one chunk whose body holds a record of an unknown type
 //       silent     reads requests and never answers
@@ -14,12 +16,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "acfg/elem.h"
 #include "acfg/request.h"
+#include "acfg/render.h"
 #include "acfg/respond.h"
 #include "acfg/service.h"
+#include "platform/cli.h"
 #include "platform/cli_ifname.h"
 #include "platform/msg.h"
 
@@ -65,6 +71,25 @@ void build_tree(acfg_service_info *hdl, uint32_t uuid, const msg_t *request) {
   acfg_elem_vlan_key_str_add_indent(hdl, 1, 10, "name ten\n", 1);
 }
 
+// A command handle holding commands, each at its depth.
+acfg_tlv_hdl *handle_of(std::initializer_list<std::pair<uint32_t, const char *>> commands) {
+  acfg_tlv_hdl *handle = acfg_tlv_hdl_init();
+  for (const auto &[depth, text] : commands) cli_tx_cmd_add(cli_rx_tx_get(handle), depth, text);
+  return handle;
+}
+
+void build_messages(acfg_service_info *hdl, uint32_t uuid) {
+  acfg_elem_add(hdl, uuid, 3, 0);
+  acfg_elem_str_add(hdl, 3, "! trunks\n");
+  acfg_tlv_hdl *saved = handle_of({{0, "spanning-tree mode mst"}});
+  if (acfg_elem_tlv_add_indent_old(hdl, 3, saved) != 0) acfg_tlv_hdl_delete(saved);
+  acfg_elem_ifindex_tlv_add_indent_old(
+      hdl, 3, ifindex_ethernet(1, 3),
+      handle_of({{0, "switchport mode trunk"}, {1, "switchport trunk allowed vlan 10"}}), 0);
+  acfg_elem_ifindex_tlv_add_indent_old(hdl, 3, ifindex_port_channel(20),
+                                       handle_of({{0, "lacp rate fast"}}), 0);
+}
+
 void build_big(acfg_service_info *hdl, uint32_t uuid) {
   acfg_elem_add(hdl, uuid, 1, 0);
   for (int i = 0; i < 4000; ++i) {
@@ -107,6 +132,8 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
   if (!hdl) return -1;
   if (options.mode == "big")
     build_big(hdl, options.uuid);
+  else if (options.mode == "messages")
+    build_messages(hdl, options.uuid);
   else
     build_tree(hdl, options.uuid, request);
   if (options.mode == "status") acfg_set_response_status(hdl, ACFG_E_NOT_FOUND);

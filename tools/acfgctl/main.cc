@@ -16,6 +16,7 @@
 #include "interface_name.h"
 #include "number_list.h"
 #include "printers.h"
+#include "render.h"
 #include "stream.h"
 #include "transport.h"
 
@@ -139,7 +140,7 @@ Exit present(const std::vector<Response> &responses, const Arguments &a) {
   else if (format == Format::dot)
     print_dot(std::cout, view);
   else
-    print_text(std::cout, view, interface_name);
+    print_text(std::cout, view, interface_name, render_message);
   std::cout.flush();
   if (!std::cout) throw Failure(Exit::file, "cannot write the output");
 

@@ -14,13 +14,16 @@ std::string without_final_newline(const std::string &line) {
   return !line.empty() && line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
 }
 
-// An empty message stands for an entry whose service had no valid message to send.
-std::string message_comment(std::size_t size) {
-  if (size == 0) return "  ! no command message\n";
-  return "  ! command message, " + std::to_string(size) + " bytes, not rendered\n";
+// A message's rendered text; a comment line for one that cannot be rendered, and for the
+// empty message of an entry whose service had no valid message to send.
+std::string rendered(const std::vector<uint8_t> &message, const MessageRenderer &render) {
+  if (message.empty()) return "  ! no command message\n";
+  if (std::optional<std::string> text = render(message)) return *text;
+  return "  ! command message, " + std::to_string(message.size()) + " bytes, not rendered\n";
 }
 
-Sections gather_sections(const Element &element, const InterfaceNamer &name_of) {
+Sections gather_sections(const Element &element, const InterfaceNamer &name_of,
+                         const MessageRenderer &render) {
   Sections sections;
   for (const Key &key : element.keys) {
     auto &pieces = sections[without_final_newline(key.line)];
@@ -31,7 +34,7 @@ Sections gather_sections(const Element &element, const InterfaceNamer &name_of) 
     sections[without_final_newline(key_string.line)].push_back(key_string.text);
   for (const InterfaceEntry &entry : element.interfaces)
     sections["interface " + name_of(entry.ifindex)].push_back(
-        entry.message ? message_comment(entry.message->size()) : entry.text);
+        entry.message ? rendered(*entry.message, render) : entry.text);
   return sections;
 }
 
@@ -43,10 +46,12 @@ void print_lines(std::ostream &out, const std::string &text) {
 
 }  // namespace
 
-void print_text(std::ostream &out, const View &view, const InterfaceNamer &name_of) {
+void print_text(std::ostream &out, const View &view, const InterfaceNamer &name_of,
+                const MessageRenderer &render) {
   for (const Element *element : view.elements) {
     print_lines(out, element->text);
-    Sections sections = gather_sections(*element, name_of);
+    if (element->is_tlv != 0 && element->message) print_lines(out, rendered(*element->message, render));
+    Sections sections = gather_sections(*element, name_of, render);
     std::vector<const Sections::value_type *> in_order;
     for (const auto &section : sections) in_order.push_back(&section);
     std::stable_sort(in_order.begin(), in_order.end(),
