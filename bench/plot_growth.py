@@ -1,5 +1,7 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plots the growth benchmarks: cost per element and per line against the tree's size.
+
+Run by the system Python, where Debian's python3-matplotlib installs.
 
 usage: plot_growth.py RUN.json BEFORE.json OUT.png
 RUN.json is a run of the suite; BEFORE.json a run of the build phase of the growth

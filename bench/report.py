@@ -73,16 +73,21 @@ def ratio_table(rows):
 
 
 def growth_table(rows, title):
-    families = sorted({g for g, _ in rows if g.startswith("growth_")})
-    if not families:
+    series = {}
+    for (group, rest), b in rows.items():
+        if group.startswith("growth_"):
+            phase, count = rest.split("/")
+            series.setdefault((group, phase), {})[int(count)] = b
+    if not series:
         return
+    counts = sorted({n for points in series.values() for n in points})
     print("\n%s\n" % title)
-    print("| series | count | ns per element | ns per line |")
-    print("|---|---:|---:|---:|")
-    for g in families:
-        for (group, n), b in sorted(((k, v) for k, v in rows.items() if k[0] == g),
-                                    key=lambda kv: int(kv[0][1])):
-            print("| %s | %s | %.1f | %.1f |" % (g, n, b["ns_per_elem"], b["ns_per_line"]))
+    print("| series | phase | " + " | ".join(str(n) for n in counts) + " |")
+    print("|---|---|" + "---:|" * len(counts))
+    for (group, phase), points in sorted(series.items()):
+        counter = "ns_per_elem" if group == "growth_elements" else "ns_per_line"
+        print("| %s (%s) | %s | %s |" % (group, counter.replace("_", " "), phase, " | ".join(
+            "%.1f" % points[n][counter] if n in points else "-" for n in counts)))
 
 
 def main():

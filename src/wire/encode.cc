@@ -24,6 +24,7 @@
 #include "trace/trace.h"
 #include "wire/cmd_msg.h"
 #include "wire/gstr.h"
+#include "wire/prefetch.h"
 
 namespace {
 
@@ -60,8 +61,10 @@ void walk(GHashTable *table, GHFunc walker, acfg_filter_ctx ctx) {
 }  // namespace
 
 void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t capacity) {
-  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next)
+  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
+    acfg::wire::prefetch_ahead(elem);
     acfg_element_info_tlv_add(elem, array, capacity);
+  }
 }
 
 void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {

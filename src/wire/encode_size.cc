@@ -8,6 +8,7 @@
 #include "trace/trace.h"
 #include "wire/cmd_msg.h"
 #include "wire/gstr.h"
+#include "wire/prefetch.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ void table_size_add(GHashTable *table, GHFunc walker, uint32_t *total) {
 
 uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl) {
   uint32_t total = 0;
-  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next)
+  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
+    acfg::wire::prefetch_ahead(elem);
     total += acfg_element_info_tlv_size_get(elem);
+  }
   return total;
 }
 

@@ -4,6 +4,7 @@
 #include "acfg/encode.h"
 #include "elem/elem_index.h"
 #include "wire/cmd_msg.h"
+#include "wire/prefetch.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void acfg_service_info_cleanup(acfg_service_info *hdl) {
   acfg_elem_info *elem = hdl->elems;
   while (elem != nullptr) {
     acfg_elem_info *next = elem->next;
+    acfg::wire::prefetch_ahead(elem);
     acfg_element_info_cleanup(elem);
     elem = next;
   }
