@@ -17,12 +17,13 @@
 
 #define SAMPLE_UUID 300u
 
+/* Elements, numbered in the order they are built. */
 enum sample_elem {
   ELEM_GLOBAL = 1,
-  ELEM_VLANS = 2,
-  ELEM_INTERFACES = 3,
-  ELEM_VRFS = 4,
-  ELEM_VLAN_CONFIG = 5,
+  ELEM_VRFS = 2,
+  ELEM_VLANS = 3,
+  ELEM_VLAN_CONFIG = 4,
+  ELEM_INTERFACES = 5,
   ELEM_GATEWAYS = 6,
   ELEM_ROUTING = 7
 };
@@ -43,7 +44,7 @@ enum {
   CONFIGURED_VLAN_COUNT = 6
 };
 
-/* Each tenant VRF serves the gateway VLANs that are congruent to it. */
+/* The tenant VRF of a gateway VLAN: the VLANs are dealt out to the tenants in turn. */
 static int vrf_of_vlan(int vlan) { return vlan % VRF_COUNT + 1; }
 
 static void vrf_name(char *name, size_t size, int vrf) { snprintf(name, size, "tenant-%d", vrf); }
@@ -63,10 +64,14 @@ static void command_add(acfg_tlv_hdl *handle, uint32_t depth, const char *format
 
 static void add_global(acfg_service_info *hdl) {
   static const char *const lines[] = {
-      "hostname demo-switch\n",      "feature lacp\n",
-      "feature interface-vlan\n",    "feature hsrp\n",
-      "feature ospf\n",              "feature bgp\n",
-      "ip domain-name example.net\n", "spanning-tree mode mst\n",
+      "hostname demo-switch\n",
+      "feature lacp\n",
+      "feature interface-vlan\n",
+      "feature hsrp\n",
+      "feature ospf\n",
+      "feature bgp\n",
+      "ip domain-name example.net\n",
+      "spanning-tree mode mst\n",
   };
   acfg_elem_add(hdl, SAMPLE_UUID, ELEM_GLOBAL, 0);
   for (size_t i = 0; i < sizeof lines / sizeof lines[0]; ++i)
