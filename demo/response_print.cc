@@ -1,6 +1,7 @@
 // The requester's side of the answer: each chunk goes to the reassembly as it arrives,
 // the body is decoded into records, and the configuration is printed element by element,
-// its sections sorted by their key lines. Large tables show their first sections only.
+// its sections in the natural order of their key lines. Large tables show their first
+// sections only, and long sections their first lines.
 #include "response_print.h"
 
 #include <acfg/acfg.h>
@@ -31,7 +32,7 @@ void print_line_block(std::string_view text) {
   if (text.back() != '\n') std::putchar('\n');
 }
 
-// A section's body, cut after its first kBodyLinesShown lines.
+// A section's body, cut after its first kBodyLinesShown lines with a count of the rest.
 void print_body(std::string_view body) {
   size_t shown = 0, lines = 0;
   while (shown < body.size() && lines < kBodyLinesShown) {
