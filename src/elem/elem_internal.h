@@ -29,6 +29,11 @@ uint32_t elem_find_traced(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_i
 uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, const char *lines,
                          size_t lines_len);
 
+// Adds key with (0, lines) to element (default uuid, elem_id), as acfg_elem_key_add_indent()
+// does with a record holding lines (null counting as empty). Its status.
+uint32_t key_add_with_lines(acfg_service_info *hdl, uint32_t elem_id, const char *key,
+                            const char *lines);
+
 }  // namespace acfg
 
 #endif

@@ -40,6 +40,16 @@ uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, con
   return ACFG_OK;
 }
 
+uint32_t key_add_with_lines(acfg_service_info *hdl, uint32_t elem_id, const char *key,
+                            const char *lines) {
+  if (key == nullptr) return ACFG_E_INVALID;
+  acfg_elem_info *elem = nullptr;
+  const uint32_t status = elem_find(hdl, elem_id, &elem);
+  if (status != ACFG_OK) return status;
+  const char *const text = lines != nullptr ? lines : "";
+  return key_add_to_elem(elem, key, 0, text, std::strlen(text));
+}
+
 }  // namespace acfg
 
 uint32_t acfg_elem_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *key,

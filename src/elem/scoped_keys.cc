@@ -1,50 +1,18 @@
 // Scoped sections: the opening lines of VLAN, VLAN configuration, VDC, interface and VRF
 // sections, registered as keys or used as keys of gathered text.
-//
-// Key lines are formatted into buffers that hold the longest line of each form, so no
-// key is ever cut: a cut line would lose its newline and turn into another key.
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "acfg/elem.h"
 #include "elem/elem_internal.h"
-#include "platform/cli_ifname.h"
+#include "elem/key_line.h"
 #include "trace/trace.h"
 
 namespace {
 
+using acfg::KeyLine;
+
 constexpr int32_t kVlanMin = 1, kVlanMax = 4095;
-
-// The room given to ifindex_to_name, terminator included.
-constexpr uint32_t kIfnameLimit = 127;
-
-// "interface ", a name of the whole limit (even one the platform left unterminated),
-// "\n" and NUL; the numbered forms need far less.
-constexpr size_t kKeyLineMax = sizeof("interface \n") + kIfnameLimit;
-
-struct KeyLine {
-  char text[kKeyLineMax];
-};
-
-KeyLine key_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
-KeyLine key_line(const char *format, ...) {
-  KeyLine line{};
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line.text, sizeof line.text, format, args);
-  va_end(args);
-  return line;
-}
-
-KeyLine interface_key_line(uint32_t ifindex) {
-  // One byte more than the limit and zeroed, so the name is terminated whatever the
-  // platform writes within its limit.
-  char name[kIfnameLimit + 1] = {};
-  ifindex_to_name(name, kIfnameLimit, ifindex);
-  return key_line("interface %s\n", name);
-}
 
 // "vrf " followed by a name of any length, on the heap; text is null when it cannot be
 // allocated.
@@ -80,29 +48,47 @@ const char *or_empty(const char *text) {
   return text != nullptr ? text : "";
 }
 
+// Adds line as a key of elem with (id, lines), traced under the public function's name
+// and the kind of key.
+uint32_t traced_key_add(acfg_elem_info *elem, const char *function, const char *kind,
+                        const char *line, uint32_t id, const char *lines) {
+  acfg_trace("ACFG:(%s) %s key:%s", function, kind, line);
+  return acfg::key_add_to_elem(elem, line, id, lines, std::strlen(lines));
+}
+
+// The VLAN and VLAN-configuration keys: the element is looked up first, then the number
+// checked; the key carries the number as its id and gathers no lines.
+uint32_t vlan_key_add(acfg_service_info *hdl, uint32_t elem_id, int32_t vlan, const char *function,
+                      KeyLine (*line_of)(int32_t)) {
+  acfg_elem_info *elem = nullptr;
+  const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
+  if (status != ACFG_OK) return status;
+  if (!vlan_in_range(vlan, elem_id)) return ACFG_E_RANGE;
+  return traced_key_add(elem, function, "vlan", line_of(vlan).text, static_cast<uint32_t>(vlan),
+                        "");
+}
+
+// The key string forms: the key line traced under the public function's name, then the
+// text gathered under it.
+uint32_t traced_key_str_add(acfg_service_info *hdl, uint32_t elem_id, const char *function,
+                            const char *kind, const KeyLine &line, const char *text,
+                            uint32_t level) {
+  acfg_trace("ACFG:(%s) %s key:%s", function, kind, line.text);
+  return acfg_elem_key_str_add_indent(hdl, elem_id, line.text, text, level);
+}
+
 }  // namespace
 
 // ---- Keys --------------------------------------------------------------------------
 
 uint32_t acfg_elem_vlan_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, int32_t vlan) {
-  acfg_elem_info *elem = nullptr;
-  const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
-  if (status != ACFG_OK) return status;
-  if (!vlan_in_range(vlan, elem_id)) return ACFG_E_RANGE;
-  const KeyLine line = key_line("vlan %d\n", vlan);
-  acfg_trace("ACFG:(acfg_elem_vlan_key_add_indent) vlan key:%s", line.text);
-  return acfg::key_add_to_elem(elem, line.text, static_cast<uint32_t>(vlan), "", 0);
+  return vlan_key_add(hdl, elem_id, vlan, "acfg_elem_vlan_key_add_indent", acfg::vlan_key_line);
 }
 
 uint32_t acfg_elem_vlan_config_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                               int32_t vlan) {
-  acfg_elem_info *elem = nullptr;
-  const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
-  if (status != ACFG_OK) return status;
-  if (!vlan_in_range(vlan, elem_id)) return ACFG_E_RANGE;
-  const KeyLine line = key_line("vlan configuration %d\n", vlan);
-  acfg_trace("ACFG:(acfg_elem_vlan_config_key_add_indent) vlan key:%s", line.text);
-  return acfg::key_add_to_elem(elem, line.text, static_cast<uint32_t>(vlan), "", 0);
+  return vlan_key_add(hdl, elem_id, vlan, "acfg_elem_vlan_config_key_add_indent",
+                      acfg::vlan_config_key_line);
 }
 
 uint32_t acfg_elem_vdc_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, int32_t vdc,
@@ -110,10 +96,8 @@ uint32_t acfg_elem_vdc_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, 
   acfg_elem_info *elem = nullptr;
   const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
-  const KeyLine line = key_line("vdc %d\n", vdc);
-  acfg_trace("ACFG:(acfg_elem_vdc_key_add_indent) vdc key:%s", line.text);
-  const char *lines = or_empty(text);
-  return acfg::key_add_to_elem(elem, line.text, 0, lines, std::strlen(lines));
+  return traced_key_add(elem, "acfg_elem_vdc_key_add_indent", "vdc", acfg::vdc_key_line(vdc).text,
+                        0, or_empty(text));
 }
 
 uint32_t acfg_elem_ifindex_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
@@ -121,10 +105,8 @@ uint32_t acfg_elem_ifindex_key_add_indent(acfg_service_info *hdl, uint32_t elem_
   acfg_elem_info *elem = nullptr;
   const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
-  const KeyLine line = interface_key_line(ifindex);
-  acfg_trace("ACFG:(acfg_elem_ifindex_key_add_indent) ifindex key:%s", line.text);
-  const char *lines = or_empty(text);
-  return acfg::key_add_to_elem(elem, line.text, 0, lines, std::strlen(lines));
+  return traced_key_add(elem, "acfg_elem_ifindex_key_add_indent", "ifindex",
+                        acfg::interface_key_line(ifindex).text, 0, or_empty(text));
 }
 
 uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *vrf) {
@@ -134,38 +116,33 @@ uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32_t elem_id, 
   acfg_elem_info *elem = nullptr;
   const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
-  acfg_trace("ACFG:(acfg_elem_vrf_key_add_indent) vrf key:%s", line.text);
-  return acfg::key_add_to_elem(elem, line.text, 0, line.text, std::strlen(line.text));
+  return traced_key_add(elem, "acfg_elem_vrf_key_add_indent", "vrf", line.text, 0, line.text);
 }
 
 // ---- Key strings -------------------------------------------------------------------
 
 uint32_t acfg_elem_vlan_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, int32_t vlan,
                                            const char *text, uint32_t level) {
-  const KeyLine line = key_line("vlan %d\n", vlan);
-  acfg_trace("ACFG:(acfg_elem_vlan_key_str_add_indent) vlan key:%s", line.text);
-  return acfg_elem_key_str_add_indent(hdl, elem_id, line.text, text, level);
+  return traced_key_str_add(hdl, elem_id, "acfg_elem_vlan_key_str_add_indent", "vlan",
+                            acfg::vlan_key_line(vlan), text, level);
 }
 
 uint32_t acfg_elem_vlan_config_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                                   int32_t vlan, const char *text, uint32_t level) {
-  const KeyLine line = key_line("vlan configuration %d\n", vlan);
-  acfg_trace("ACFG:(acfg_elem_vlan_config_key_str_add_indent) vlan key:%s", line.text);
-  return acfg_elem_key_str_add_indent(hdl, elem_id, line.text, text, level);
+  return traced_key_str_add(hdl, elem_id, "acfg_elem_vlan_config_key_str_add_indent", "vlan",
+                            acfg::vlan_config_key_line(vlan), text, level);
 }
 
 uint32_t acfg_elem_vdc_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, int32_t vdc,
                                           const char *text, uint32_t level) {
-  const KeyLine line = key_line("vdc %d\n", vdc);
-  acfg_trace("ACFG:(acfg_elem_vdc_key_str_add_indent) vdc key:%s", line.text);
-  return acfg_elem_key_str_add_indent(hdl, elem_id, line.text, text, level);
+  return traced_key_str_add(hdl, elem_id, "acfg_elem_vdc_key_str_add_indent", "vdc",
+                            acfg::vdc_key_line(vdc), text, level);
 }
 
 uint32_t acfg_elem_ifindex_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                               uint32_t ifindex, const char *text, uint32_t level) {
-  const KeyLine line = interface_key_line(ifindex);
-  acfg_trace("ACFG:(acfg_elem_ifindex_key_str_add_indent) ifindex key:%s", line.text);
-  return acfg_elem_key_str_add_indent(hdl, elem_id, line.text, text, level);
+  return traced_key_str_add(hdl, elem_id, "acfg_elem_ifindex_key_str_add_indent", "ifindex",
+                            acfg::interface_key_line(ifindex), text, level);
 }
 
 uint32_t acfg_elem_vrf_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, const char *vrf,

@@ -3,6 +3,7 @@
 #include "acfg/snmp.h"
 
 #include "acfg/trace.h"
+#include "elem/elem_internal.h"
 #include "render/slot.h"
 #include "trace/trace.h"
 

@@ -1,42 +1,15 @@
 // Rendering command trees into an element: its own text, a VDC key, or the text gathered
 // under a VDC, VLAN or VLAN-configuration key string; and keeping the message instead.
-#include <cstdio>
 #include <cstdlib>
 
 #include "acfg/render.h"
 #include "acfg/trace.h"
 #include "elem/elem_internal.h"
+#include "elem/key_line.h"
 #include "platform/cli.h"
 #include "render/handle.h"
 #include "render/slot.h"
 #include "trace/trace.h"
-
-namespace {
-
-// A key line formatted from the caller's signed number, as the key tables hold it.
-struct KeyLine {
-  char text[128];
-};
-
-KeyLine vdc_key(int32_t vdc) {
-  KeyLine key;
-  std::snprintf(key.text, sizeof key.text, "vdc %d\n", static_cast<int>(vdc));
-  return key;
-}
-
-KeyLine vlan_key(int32_t vlan) {
-  KeyLine key;
-  std::snprintf(key.text, sizeof key.text, "vlan %d\n", static_cast<int>(vlan));
-  return key;
-}
-
-KeyLine vlan_config_key(int32_t vlan) {
-  KeyLine key;
-  std::snprintf(key.text, sizeof key.text, "vlan configuration %d\n", static_cast<int>(vlan));
-  return key;
-}
-
-}  // namespace
 
 uint32_t acfg_elem_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
                                   acfg_tlv_hdl **slot, uint32_t option) {
@@ -48,7 +21,7 @@ uint32_t acfg_elem_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
 uint32_t acfg_elem_vdc_key_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
                                           int32_t vdc, acfg_tlv_hdl **slot) {
   return acfg::render_slot(service, elem_id, slot, 0, nullptr, [&](const char *text) {
-    const KeyLine key = vdc_key(vdc);
+    const acfg::KeyLine key = acfg::vdc_key_line(vdc);
     acfg_trace("ACFG:(acfg_elem_vdc_key_tlv_add_indent) vdc key:%s", key.text);
     return acfg::key_add_with_lines(service, elem_id, key.text, text);
   });
@@ -58,9 +31,7 @@ uint32_t acfg_elem_vdc_key_str_tlv_add_indent(acfg_service_info *service, uint32
                                               int32_t vdc, acfg_tlv_hdl **slot,
                                               uint32_t option) {
   return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
-    const KeyLine key = vdc_key(vdc);
-    acfg_trace("ACFG:(acfg_elem_vdc_key_str_add_indent) vdc key:%s", key.text);
-    return acfg_elem_key_str_add_indent(service, elem_id, key.text, text, 0);
+    return acfg_elem_vdc_key_str_add_indent(service, elem_id, vdc, text, 0);
   });
 }
 
@@ -68,9 +39,7 @@ uint32_t acfg_elem_vlan_key_str_tlv_add_indent(acfg_service_info *service, uint3
                                                int32_t vlan, acfg_tlv_hdl **slot,
                                                uint32_t option) {
   return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
-    const KeyLine key = vlan_key(vlan);
-    acfg_trace("ACFG:(acfg_elem_vlan_key_str_add_indent) vlan key:%s", key.text);
-    return acfg_elem_key_str_add_indent(service, elem_id, key.text, text, 0);
+    return acfg_elem_vlan_key_str_add_indent(service, elem_id, vlan, text, 0);
   });
 }
 
@@ -78,9 +47,7 @@ uint32_t acfg_elem_vlan_config_key_str_tlv_add_indent(acfg_service_info *service
                                                       uint32_t elem_id, int32_t vlan,
                                                       acfg_tlv_hdl **slot, uint32_t option) {
   return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
-    const KeyLine key = vlan_config_key(vlan);
-    acfg_trace("ACFG:(acfg_elem_vlan_config_key_str_add_indent) vlan key:%s", key.text);
-    return acfg_elem_key_str_add_indent(service, elem_id, key.text, text, 0);
+    return acfg_elem_vlan_config_key_str_add_indent(service, elem_id, vlan, text, 0);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "acfg/trace.h"
+#include "render/cmd_msg.h"
 #include "trace/trace.h"
 
 namespace {
@@ -63,22 +64,8 @@ void *copy_with_room(const void *message, uint32_t len) {
   void *const copy = std::malloc(size_t{ACFG_TLV_COPY_ROOM} + len);
   if (copy == nullptr) return nullptr;
   std::memset(copy, 0, ACFG_TLV_COPY_ROOM);
-  std::memcpy(copy_message(copy), message, len);
+  std::memcpy(cmd_msg::copy_message(copy), message, len);
   return copy;
-}
-
-uint32_t message_length(const void *message) {
-  uint32_t len;
-  std::memcpy(&len, static_cast<const unsigned char *>(message) + ACFG_TLV_MSG_LEN_OFFSET,
-              sizeof len);
-  return len;
-}
-
-bool message_magic_ok(const void *message) {
-  uintptr_t magic;
-  std::memcpy(&magic, static_cast<const unsigned char *>(message) + ACFG_TLV_MSG_MAGIC_OFFSET,
-              sizeof magic);
-  return magic == ACFG_TLV_MAGIC || magic == ACFG_TLV_MAGIC_SWAPPED;
 }
 
 uint32_t trace_rendering(const void *message, uint32_t len) {

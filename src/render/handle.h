@@ -46,9 +46,6 @@ constexpr uint32_t render_copy_size(uint32_t len) { return CLI_RX_HDR_LEN + len;
 // Largest render copy: the largest message a tx block holds.
 constexpr uint32_t kRenderCopyMax = render_copy_size(ACFG_TLV_TX_SIZE - CLI_TX_HDR_LEN);
 
-// Shortest message that may be kept or sent: one that holds its own magic word.
-constexpr uint32_t kMessageMin = offsetof(cli_msg_hdr, magic) + sizeof(uintptr_t);
-
 // The tx message of the handle's tx block.
 cli_msg_hdr *tx_message(acfg_tlv_hdl *hdl);
 
@@ -66,20 +63,9 @@ void localise(cli_rx_hdr *rx);
 void render_copy_fill(void *buffer, const void *message, uint32_t len);
 
 // A heap copy of the len-byte message behind ACFG_TLV_COPY_ROOM zero bytes, or null when
-// it cannot be allocated. Saved copies and message entry copies are both made here.
+// it cannot be allocated. Saved copies and message entry copies are both made here; the
+// readers of both are in render/cmd_msg.h.
 void *copy_with_room(const void *message, uint32_t len);
-
-// The message of a copy made by copy_with_room, and back.
-inline void *copy_message(void *copy) {
-  return static_cast<unsigned char *>(copy) + ACFG_TLV_COPY_ROOM;
-}
-inline void *copy_of_message(void *message) {
-  return static_cast<unsigned char *>(message) - ACFG_TLV_COPY_ROOM;
-}
-
-// The length word and the magic check of a command message (any alignment).
-uint32_t message_length(const void *message);
-bool message_magic_ok(const void *message);
 
 // Renders the len-byte message for the trace only, through a heap render copy, and traces
 // its text as "TLV_2_STR". ACFG_E_NOMEM when the render copy cannot be allocated.

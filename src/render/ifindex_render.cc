@@ -6,17 +6,12 @@
 #include "acfg/render.h"
 #include "acfg/trace.h"
 #include "platform/cli.h"
+#include "render/cmd_msg.h"
 #include "render/handle.h"
 #include "render/slot.h"
 #include "trace/trace.h"
 
 namespace {
-
-// A message that can be kept: a valid magic word, and a length word that covers it, so
-// that every later reader of the copy stays inside it.
-bool message_keepable(const void *message) {
-  return acfg::message_magic_ok(message) && acfg::message_length(message) >= acfg::kMessageMin;
-}
 
 // Stores a copy of the len-byte message under ifindex; an entry already there keeps its
 // key and has its old copy released. 0 or ACFG_E_NOMEM with the table unchanged.
@@ -36,8 +31,8 @@ uint32_t entry_store(acfg_elem_info *elem, uint32_t ifindex, const void *message
     if (!present) std::free(key);
     return ACFG_E_NOMEM;
   }
-  if (present && old_value != nullptr) std::free(acfg::copy_of_message(old_value));
-  g_hash_table_insert(elem->id_table, key, acfg::copy_message(copy));
+  if (present && old_value != nullptr) std::free(acfg::cmd_msg::entry_block(old_value));
+  g_hash_table_insert(elem->id_table, key, acfg::cmd_msg::copy_message(copy));
   return ACFG_OK;
 }
 
@@ -67,22 +62,22 @@ uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info *service,
       acfg_trace("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: no payload\n");
       return ACFG_E_NO_HANDLE;
     }
-    if (!message_keepable(message)) {
+    if (!acfg::cmd_msg::valid(message)) {
       acfg_trace("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message\n");
       return ACFG_E_BAD_MESSAGE;
     }
-    const uint32_t traced = acfg::trace_rendering(message, acfg::message_length(message));
+    const uint32_t traced = acfg::trace_rendering(message, acfg::cmd_msg::length(message));
     if (traced != ACFG_OK) return traced;
   }
   if (message == nullptr) {
     std::puts("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: no payload");
     return ACFG_E_NO_HANDLE;
   }
-  if (!message_keepable(message)) {
+  if (!acfg::cmd_msg::valid(message)) {
     std::puts("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message");
     return ACFG_E_BAD_MESSAGE;
   }
-  const uint32_t stored = entry_store(elem, ifindex, message, acfg::message_length(message));
+  const uint32_t stored = entry_store(elem, ifindex, message, acfg::cmd_msg::length(message));
   if (stored != ACFG_OK) return stored;
   elem->flags |= ACFG_ELEM_FLAG_PER_INTF;
   elem->id_kind = ACFG_ID_MSG;

@@ -31,12 +31,4 @@ void slot_finish(acfg_tlv_hdl **slot) {
   *slot = acfg_tlv_hdl_init();
 }
 
-uint32_t key_add_with_lines(acfg_service_info *service, uint32_t elem_id, const char *key,
-                            const char *lines) {
-  const acfg_key_info info = {0, g_string_new(lines)};
-  const uint32_t status = acfg_elem_key_add_indent(service, elem_id, key, &info);
-  g_string_free(info.lines, TRUE);
-  return status;
-}
-
 }  // namespace acfg

@@ -40,11 +40,6 @@ uint32_t render_slot(acfg_service_info *service, uint32_t elem_id, acfg_tlv_hdl 
   return status;
 }
 
-// Adds key to element (service uuid, elem_id) with id 0 and a copy of lines, through
-// acfg_elem_key_add_indent(), whose status it returns.
-uint32_t key_add_with_lines(acfg_service_info *service, uint32_t elem_id, const char *key,
-                            const char *lines);
-
 }  // namespace acfg
 
 #endif

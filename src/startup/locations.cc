@@ -44,6 +44,14 @@ char *fill(UriBuffer &buffer, std::initializer_list<std::string_view> parts) {
   return buffer;
 }
 
+// fill(), then the trace of the result under label, as each getter reports what it gives.
+char *traced_fill(UriBuffer &buffer, const char *label,
+                  std::initializer_list<std::string_view> parts) {
+  fill(buffer, parts);
+  acfg_trace("%s:%s", label, buffer);
+  return buffer;
+}
+
 std::string_view or_empty(const char *text) { return text != nullptr ? text : ""; }
 
 }  // namespace
@@ -51,38 +59,29 @@ std::string_view or_empty(const char *text) { return text != nullptr ? text : ""
 
 char *acfg_cmdline_get(const struct msg *msg) {
   static acfg::UriBuffer cmdline;
-  acfg::fill(cmdline, {acfg::field_text(ACFG_REQ_BYTES(acfg::RequestView(msg), cmdline),
-                                        sizeof(acfg_req_payload::cmdline))});
-  acfg_trace("User command line:%s", cmdline);
-  return cmdline;
+  return acfg::traced_fill(cmdline, "User command line",
+                           {acfg::field_text(ACFG_REQ_BYTES(acfg::RequestView(msg), cmdline),
+                                             sizeof(acfg_req_payload::cmdline))});
 }
 
 char *acfg_startup_cfg_uri_prefix_get(const struct msg *msg) {
   static acfg::UriBuffer uri;
-  acfg::fill(uri, {acfg::startup_dir(msg), "/bin"});
-  acfg_trace("Startup URI:%s", uri);
-  return uri;
+  return acfg::traced_fill(uri, "Startup URI", {acfg::startup_dir(msg), "/bin"});
 }
 
 char *acfg_startup_debug_cfg_uri_prefix_get(const struct msg *msg) {
   static acfg::UriBuffer uri;
-  acfg::fill(uri, {acfg::startup_dir(msg), "/debug"});
-  acfg_trace("Debug URI:%s", uri);
-  return uri;
+  return acfg::traced_fill(uri, "Debug URI", {acfg::startup_dir(msg), "/debug"});
 }
 
 char *acfg_startup_boot_cfg_uri_prefix_get(const struct msg *msg) {
   static acfg::UriBuffer uri;
-  acfg::fill(uri, {acfg::startup_dir(msg), "/boot"});
-  acfg_trace("Boot URI:%s", uri);
-  return uri;
+  return acfg::traced_fill(uri, "Boot URI", {acfg::startup_dir(msg), "/boot"});
 }
 
 char *acfg_startup_cfg_linux_dir_get(void) {
   static acfg::UriBuffer dir;
-  acfg::fill(dir, {acfg::kLinuxDir});
-  acfg_trace("Linux dir:%s", dir);
-  return dir;
+  return acfg::traced_fill(dir, "Linux dir", {acfg::kLinuxDir});
 }
 
 char *acfg_pinfo_startup_cfg_uri_prefix_get(const acfg_pinfo *pinfo) {
@@ -92,9 +91,7 @@ char *acfg_pinfo_startup_cfg_uri_prefix_get(const acfg_pinfo *pinfo) {
     const char *text = reinterpret_cast<const char *>(pinfo) + ACFG_PINFO_DIR_OFFSET;
     dir = {text, strnlen(text, ACFG_URI_MAX)};
   }
-  acfg::fill(uri, {dir, "/bin"});
-  acfg_trace("Startup URI:%s", uri);
-  return uri;
+  return acfg::traced_fill(uri, "Startup URI", {dir, "/bin"});
 }
 
 char *acfg_uri_complete(const char *prefix, const char *middle, const char *suffix) {

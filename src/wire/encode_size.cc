@@ -5,8 +5,8 @@
 
 #include "acfg/encode.h"
 #include "platform/cli_tlv.h"
+#include "render/cmd_msg.h"
 #include "trace/trace.h"
-#include "wire/cmd_msg.h"
 #include "wire/gstr.h"
 #include "wire/prefetch.h"
 

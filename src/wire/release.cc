@@ -3,7 +3,7 @@
 
 #include "acfg/encode.h"
 #include "elem/elem_index.h"
-#include "wire/cmd_msg.h"
+#include "render/cmd_msg.h"
 #include "wire/prefetch.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "acfg/dispatch.h"
-#include "platform/dbg.h"
+#include "support/traces.h"
 
 namespace gen_test {
 
@@ -58,17 +58,7 @@ void set_field(char (&field)[N], const char *text) {
   std::snprintf(field, N, "%s", text);
 }
 
-// The texts of all recorded traces, oldest first.
-inline std::vector<std::string> traces() {
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < dbg_hist_count(); ++i) {
-    uint32_t event = 0, length = 0;
-    const void *record = nullptr;
-    if (dbg_hist_get(i, &event, &record, &length) != 0) continue;
-    texts.emplace_back(static_cast<const char *>(record) + sizeof(uint32_t));
-  }
-  return texts;
-}
+using acfg_test::traces;
 
 // "Function <func> from library <lib> returned error: <text of status>", and the other
 // report lines of the dispatch, for the expectations of the tests.

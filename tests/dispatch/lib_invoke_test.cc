@@ -8,9 +8,8 @@
 
 #include "acfg/dispatch.h"
 #include "acfg/service.h"
-#include "acfg/trace.h"
 #include "dispatch/gen_fixture.h"
-#include "platform/dbg.h"
+#include "support/traces.h"
 
 #define EXPORTED __attribute__((visibility("default")))
 
@@ -28,10 +27,9 @@ class LibInvokeTest : public testing::Test {
     set_row(0, gen_test::kLib, "gen_row");
     set_row(1, gen_test::kMissingLib, "gen_row");
     set_row(2, gen_test::kLib, "gen_absent");
-    dbg_hist_clear();
-    acfg_trcmux_dbg_elem_set(dbg_elem_create("lib-invoke"));
+    acfg_test::trace_start();
   }
-  void TearDown() override { acfg_trcmux_dbg_elem_set(0); }
+  void TearDown() override { acfg_test::trace_stop(); }
 
   static void set_row(int row, const char *lib_name, const char *func_name) {
     acfg_cfg_cb_table[row] = acfg_cfg_cb_entry{};

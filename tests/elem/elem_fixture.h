@@ -1,45 +1,29 @@
-// Fixture of the element tests: a fresh tree per test, a debug element so that guarded
-// traces are recorded, and readers for the traces and the tree's contents.
+// Fixtures of the element tests: a fresh tree per test, with guarded traces recorded
+// (support/traces.h), and readers of the tree's contents.
 #ifndef ACFG_TESTS_ELEM_ELEM_FIXTURE_H
 #define ACFG_TESTS_ELEM_ELEM_FIXTURE_H
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "acfg/elem.h"
 #include "acfg/encode.h"
-#include "acfg/trace.h"
 #include "platform/dbg.h"
+#include "support/traces.h"
 
 namespace acfg_test {
-
-// The texts of the history records written since the last dbg_hist_clear(), oldest first.
-inline std::vector<std::string> traces() {
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < dbg_hist_count(); ++i) {
-    uint32_t event = 0, length = 0;
-    const void *record = nullptr;
-    if (dbg_hist_get(i, &event, &record, &length) == 0 && event == ACFG_TRACE_EVENT)
-      texts.emplace_back(static_cast<const char *>(record) + 4);
-  }
-  return texts;
-}
 
 class ElemTest : public testing::Test {
  protected:
   void SetUp() override {
-    static const uint32_t debug_elem = dbg_elem_create("elem-test");
-    acfg_trcmux_dbg_elem_set(debug_elem);
-    dbg_hist_clear();
+    trace_start();
     acfg_hdl_init(&hdl_);
     ASSERT_NE(hdl_, nullptr);
   }
   void TearDown() override {
     acfg_service_info_cleanup(hdl_);
-    acfg_trcmux_dbg_elem_set(0);
+    trace_stop();
   }
 
   // The element (uuid, elem_id), or null.
@@ -55,6 +39,17 @@ class ElemTest : public testing::Test {
   }
 
   acfg_service_info *hdl_ = nullptr;
+};
+
+// The same with element (5, 3) in the tree and the history emptied after adding it.
+class OneElemTest : public ElemTest {
+ protected:
+  void SetUp() override {
+    ElemTest::SetUp();
+    ASSERT_EQ(acfg_elem_add(hdl_, 5, 3, 0), ACFG_OK);
+    dbg_hist_clear();
+  }
+  acfg_elem_info *e() { return elem(5, 3); }
 };
 
 }  // namespace acfg_test

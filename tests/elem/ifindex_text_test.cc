@@ -10,14 +10,8 @@ namespace {
 
 using acfg_test::traces;
 
-class IfindexTextTest : public acfg_test::ElemTest {
+class IfindexTextTest : public acfg_test::OneElemTest {
  protected:
-  void SetUp() override {
-    ElemTest::SetUp();
-    ASSERT_EQ(acfg_elem_add(hdl_, 5, 3, 0), ACFG_OK);
-    dbg_hist_clear();
-  }
-  acfg_elem_info *e() { return elem(5, 3); }
   const GString *entry(uint32_t ifindex) {
     return static_cast<const GString *>(g_hash_table_lookup(e()->id_table, &ifindex));
   }

@@ -9,14 +9,8 @@ namespace {
 
 using acfg_test::traces;
 
-class KeysTest : public acfg_test::ElemTest {
+class KeysTest : public acfg_test::OneElemTest {
  protected:
-  void SetUp() override {
-    ElemTest::SetUp();
-    ASSERT_EQ(acfg_elem_add(hdl_, 5, 3, 0), ACFG_OK);
-    dbg_hist_clear();
-  }
-  acfg_elem_info *e() { return elem(5, 3); }
   const acfg_key_info *key_entry(const char *key) {
     return static_cast<const acfg_key_info *>(g_hash_table_lookup(e()->key_table, key));
   }

@@ -37,18 +37,12 @@ namespace {
 
 using acfg_test::traces;
 
-class ScopedKeysTest : public acfg_test::ElemTest {
+class ScopedKeysTest : public acfg_test::OneElemTest {
  protected:
-  void SetUp() override {
-    ElemTest::SetUp();
-    ASSERT_EQ(acfg_elem_add(hdl_, 5, 3, 0), ACFG_OK);
-    dbg_hist_clear();
-  }
   void TearDown() override {
     g_forced_name.clear();
-    ElemTest::TearDown();
+    OneElemTest::TearDown();
   }
-  acfg_elem_info *e() { return elem(5, 3); }
   const acfg_key_info *key_entry(const std::string &key) {
     return static_cast<const acfg_key_info *>(g_hash_table_lookup(e()->key_table, key.c_str()));
   }

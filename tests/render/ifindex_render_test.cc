@@ -64,6 +64,11 @@ TEST_F(IfindexRenderTest, RefusedMessagesLeaveTheTableAlone) {
   const uint32_t too_short = ACFG_TLV_MSG_MAGIC_OFFSET;  // does not cover its magic word
   std::vector<unsigned char> cut = short_length;
   std::memcpy(cut.data() + ACFG_TLV_MSG_LEN_OFFSET, &too_short, sizeof too_short);
+  // A message that is only its first 8 bytes: refusing it must not read the magic word,
+  // which lies beyond its end (the sanitizer build catches the read).
+  const uint32_t stub_length = 8;
+  std::vector<unsigned char> stub(stub_length, 0);
+  std::memcpy(stub.data() + ACFG_TLV_MSG_LEN_OFFSET, &stub_length, sizeof stub_length);
   const struct {
     const char *what;
     const void *msg;
@@ -75,6 +80,8 @@ TEST_F(IfindexRenderTest, RefusedMessagesLeaveTheTableAlone) {
       {"bad magic", bad_magic.data(), ACFG_E_BAD_MESSAGE,
        "ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message"},
       {"length short of the magic word", cut.data(), ACFG_E_BAD_MESSAGE,
+       "ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message"},
+      {"message ending before its magic word", stub.data(), ACFG_E_BAD_MESSAGE,
        "ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message"},
   };
   for (const bool debug : {false, true}) {

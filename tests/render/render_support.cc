@@ -18,23 +18,6 @@ Fn next_definition(const char *name) {
 
 }  // namespace
 
-std::vector<std::string> traces() {
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < dbg_hist_count(); ++i) {
-    uint32_t event = 0, length = 0;
-    const void *record = nullptr;
-    if (dbg_hist_get(i, &event, &record, &length) == 0 && event == ACFG_TRACE_EVENT)
-      texts.emplace_back(static_cast<const char *>(record) + 4);
-  }
-  return texts;
-}
-
-bool traced(const std::string &text) {
-  for (const std::string &t : traces())
-    if (t == text) return true;
-  return false;
-}
-
 cli_msg_hdr *tx_msg(acfg_tlv_hdl *hdl) {
   return reinterpret_cast<cli_msg_hdr *>(static_cast<unsigned char *>(cli_rx_tx_get(hdl)) +
                                          CLI_TX_HDR_LEN);
@@ -79,10 +62,7 @@ void fill_to(acfg_tlv_hdl *hdl, uint32_t len) {
 }
 
 void RenderTest::SetUp() {
-  static const uint32_t debug_elem = dbg_elem_create("render-test");
-  debug_elem_ = debug_elem;
-  acfg_trcmux_dbg_elem_set(debug_elem_);
-  dbg_hist_clear();
+  debug_elem_ = trace_start();
   spy = RenderSpy{};
   acfg_hdl_init(&hdl_);
   ASSERT_NE(hdl_, nullptr);
@@ -95,7 +75,7 @@ void RenderTest::TearDown() {
   failalloc::disarm();
   acfg_tlv_hdl_delete(slot_);
   if (hdl_ != nullptr) acfg_service_info_cleanup(hdl_);
-  acfg_trcmux_dbg_elem_set(0);
+  trace_stop();
   if (cli_out_str != nullptr) g_string_free(cli_out_str, TRUE);
   cli_out_str = nullptr;
   cli_tlv_vars_reset();

@@ -23,6 +23,7 @@
 #include "platform/dbg.h"
 #include "render/handle.h"
 #include "support/failalloc.h"
+#include "support/traces.h"
 
 namespace acfg_test {
 
@@ -39,10 +40,6 @@ struct RenderSpy {
   bool fail_rsp_init = false;  // cli_rsp_init returns null
 };
 extern RenderSpy spy;
-
-// The texts of the history records written since the last dbg_hist_clear(), oldest first.
-std::vector<std::string> traces();
-bool traced(const std::string &text);
 
 // The tx message of a handle, its size (end - start), and the words of a message at any
 // alignment.

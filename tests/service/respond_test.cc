@@ -17,9 +17,8 @@
 #include "acfg/receive.h"
 #include "acfg/request.h"
 #include "acfg/respond.h"
-#include "acfg/trace.h"
-#include "platform/dbg.h"
 #include "platform/msg.h"
+#include "support/traces.h"
 #include "wire/tree_builder.h"
 
 namespace {
@@ -98,9 +97,7 @@ Bytes expected_body(uint32_t total) {
 class RespondTest : public testing::Test {
  protected:
   void SetUp() override {
-    static const uint32_t debug_elem = dbg_elem_create("respond-test");
-    acfg_trcmux_dbg_elem_set(debug_elem);
-    dbg_hist_clear();
+    trace_start();
     sent.clear();
     bound_slack = 0;
     service_ = msg_open(kServiceSap);
@@ -113,7 +110,7 @@ class RespondTest : public testing::Test {
     msg_free(request_);
     msg_close(requester_);
     msg_close(service_);
-    acfg_trcmux_dbg_elem_set(0);
+    trace_stop();
     bound_slack = 0;
   }
 
@@ -205,14 +202,7 @@ TEST_P(ChunkingTest, BodyGoesOutInChunksBehindTheirHeaders) {
   EXPECT_EQ(offset, c.total);
   EXPECT_EQ(received_body(), body);
 
-  std::vector<std::string> traces;
-  for (size_t i = 0; i < dbg_hist_count(); ++i) {
-    uint32_t event = 0, length = 0;
-    const void *record = nullptr;
-    dbg_hist_get(i, &event, &record, &length);
-    traces.emplace_back(static_cast<const char *>(record) + 4);
-  }
-  EXPECT_EQ(traces, expected_traces);
+  EXPECT_EQ(traces(), expected_traces);
 }
 
 INSTANTIATE_TEST_SUITE_P(Respond, ChunkingTest,
@@ -257,11 +247,9 @@ TEST_F(RespondTest, FailedSendEndsTheAnswerWithTheErrorNumber) {
   EXPECT_EQ(acfg_respond(tree.release(), service_, request_), 0x805F000Bu);
   EXPECT_EQ(sent.size(), 2u);         // the second chunk was tried, the third never
   EXPECT_EQ(messages_waiting(), 1u);  // the first chunk arrived
-  ASSERT_GT(dbg_hist_count(), 0u);
-  const void *record = nullptr;
-  uint32_t event = 0, length = 0;
-  dbg_hist_get(dbg_hist_count() - 1, &event, &record, &length);
-  EXPECT_STREQ(static_cast<const char *>(record) + 4, "ACFG: Unable to send data. Errno = 11");
+  const std::vector<std::string> texts = traces();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "ACFG: Unable to send data. Errno = 11");
 }
 
 // A payload too short to name the requester is never read past: nothing is sent, and

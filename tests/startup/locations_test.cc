@@ -8,9 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "acfg/startup.h"
-#include "acfg/trace.h"
-#include "platform/dbg.h"
 #include "platform/msg.h"
+#include "support/traces.h"
 
 namespace {
 
@@ -128,10 +127,7 @@ TEST(Locations, FixedDirectories) {
 
 // Each getter records its result under the service's debug element.
 TEST(Locations, GettersTraceTheirResults) {
-  const uint32_t elem = dbg_elem_create("locations");
-  ASSERT_NE(elem, 0u);
-  acfg_trcmux_dbg_elem_set(elem);
-  dbg_hist_clear();
+  ASSERT_NE(acfg_test::trace_start(), 0u);
   const Message msg = request("/cfg", "copy run start");
   acfg_cmdline_get(msg.get());
   acfg_startup_cfg_uri_prefix_get(msg.get());
@@ -139,18 +135,12 @@ TEST(Locations, GettersTraceTheirResults) {
   acfg_startup_boot_cfg_uri_prefix_get(msg.get());
   acfg_startup_cfg_linux_dir_get();
   acfg_uri_complete("a", "b", "c");
-  acfg_trcmux_dbg_elem_set(0);
+  acfg_test::trace_stop();
 
-  std::vector<std::string> texts;
-  for (std::size_t i = 0; i < dbg_hist_count(); ++i) {
-    const void *record = nullptr;
-    uint32_t event = 0, length = 0;
-    ASSERT_EQ(dbg_hist_get(i, &event, &record, &length), 0);
-    texts.emplace_back(static_cast<const char *>(record) + 4);
-  }
-  EXPECT_EQ(texts, (std::vector<std::string>{"User command line:copy run start",
-                                             "Startup URI:/cfg/bin", "Debug URI:/cfg/debug",
-                                             "Boot URI:/cfg/boot", "Linux dir:/tmp/acfg-linux"}));
+  EXPECT_EQ(acfg_test::traces(),
+            (std::vector<std::string>{"User command line:copy run start", "Startup URI:/cfg/bin",
+                                      "Debug URI:/cfg/debug", "Boot URI:/cfg/boot",
+                                      "Linux dir:/tmp/acfg-linux"}));
 }
 
 }  // namespace

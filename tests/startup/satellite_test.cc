@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "acfg/startup.h"
-#include "acfg/trace.h"
 #include "platform/dbg.h"
 #include "startup/temp_dir.h"
+#include "support/traces.h"
 
 namespace {
 
@@ -55,16 +55,7 @@ using acfg_test::write_file;
 
 // The texts of the history records of the split's debug element, oldest first.
 std::vector<std::string> zeb_traces() {
-  std::vector<std::string> texts;
-  for (std::size_t i = 0; i < dbg_hist_count(); ++i) {
-    uint32_t event = 0, length = 0;
-    const void *record = nullptr;
-    if (dbg_hist_get(i, &event, &record, &length) != 0 || event != ACFG_TRACE_EVENT) continue;
-    uint32_t elem;
-    std::memcpy(&elem, record, sizeof elem);
-    if (elem == kZebDbgElem) texts.emplace_back(static_cast<const char *>(record) + 4);
-  }
-  return texts;
+  return acfg_test::traces_of(kZebDbgElem);
 }
 
 class SatelliteTest : public testing::Test {

@@ -9,10 +9,9 @@
 #include "acfg/encode.h"
 #include "acfg/receive.h"
 #include "acfg/render.h"
-#include "acfg/trace.h"
 #include "platform/cli.h"
 #include "platform/cli_tlv.h"
-#include "platform/dbg.h"
+#include "support/traces.h"
 #include "wire/tree_builder.h"
 
 namespace acfg_test {
@@ -38,25 +37,10 @@ uint32_t L(uint32_t n) {
   return tlv32_len_get(n);
 }
 
-std::vector<std::string> traces() {
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < dbg_hist_count(); ++i) {
-    uint32_t event = 0, length = 0;
-    const void *record = nullptr;
-    if (dbg_hist_get(i, &event, &record, &length) == 0 && event == ACFG_TRACE_EVENT)
-      texts.emplace_back(static_cast<const char *>(record) + 4);
-  }
-  return texts;
-}
-
 class EncodeTest : public testing::Test {
  protected:
-  void SetUp() override {
-    static const uint32_t debug_elem = dbg_elem_create("wire-test");
-    acfg_trcmux_dbg_elem_set(debug_elem);
-    dbg_hist_clear();
-  }
-  void TearDown() override { acfg_trcmux_dbg_elem_set(0); }
+  void SetUp() override { trace_start(); }
+  void TearDown() override { trace_stop(); }
 
   // The body of the tree, and the bound of its record area.
   Bytes encode() { return body_encode(tree_.get(), &bound_); }
@@ -364,7 +348,7 @@ TEST_F(EncodeTest, TreeBuiltByTheElementOperations) {
 // Message entries stored by the rendering operation travel as index and message, and
 // their copies are released with the tree.
 TEST_F(EncodeTest, MessageEntriesStoredByTheRenderingOperation) {
-  acfg_trcmux_dbg_elem_set(0);  // no debug rendering of the stored messages
+  trace_stop();  // no debug rendering of the stored messages
   elem_add(tree_.get(), 5, 1);
   const Bytes first = command_message(200, 0x1ABCDu, 1), second = command_message(96, 0x1ABCDu, 9);
   ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_internal(tree_.get(), 1, 7, first.data()), ACFG_OK);

@@ -1,13 +1,15 @@
-// The parts of command messages and of their heap copies that the encoder reads, with
-// the layout constants of acfg/render.h.
+// Reading command messages and their heap copies at any alignment, with the layout
+// constants of acfg/render.h: the one place that rendering, which makes the copies, and
+// the encoder and release pass, which read and free them, take them apart.
 //
 // A saved copy (an element's rxh) and a message entry copy (an id_table value) are heap
 // blocks of L + 44 bytes with a command message of L bytes at offset 44; L is the
 // message's own length word. A saved copy is known by its block address, a message entry
-// by the address of its message (block + 44). A command message is valid when its magic
-// word (an address-wide word at offset 60) holds ACFG_TLV_MAGIC or ACFG_TLV_MAGIC_SWAPPED.
-#ifndef ACFG_SRC_WIRE_CMD_MSG_H
-#define ACFG_SRC_WIRE_CMD_MSG_H
+// by the address of its message (block + 44). A command message is valid when its length
+// word covers its magic word (an address-wide word at offset 60) and that word holds
+// ACFG_TLV_MAGIC or ACFG_TLV_MAGIC_SWAPPED.
+#ifndef ACFG_SRC_RENDER_CMD_MSG_H
+#define ACFG_SRC_RENDER_CMD_MSG_H
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +31,8 @@ inline uint32_t length(const void *message) {
   return word_at<uint32_t>(message, ACFG_TLV_MSG_LEN_OFFSET);
 }
 
-// A message too short to hold its magic word is no valid message: its copy ends before
-// the word, and reading it would run past the block.
+// The length word is checked before the magic word is read: a message too short to hold
+// its magic word is no valid message, and its copy ends before the word.
 inline bool valid(const void *message) {
   if (length(message) < ACFG_TLV_MSG_MAGIC_OFFSET + sizeof(uintptr_t)) return false;
   const auto magic = word_at<uintptr_t>(message, ACFG_TLV_MSG_MAGIC_OFFSET);
@@ -45,7 +47,11 @@ inline uint32_t saved_copy_length(const void *rxh) {
   return word_at<uint32_t>(rxh, ACFG_TLV_COPY_LEN_OFFSET);
 }
 
-// The heap block of a message entry, from the message address the table stores.
+// The message of a copy, and the heap block of a message entry from the message address
+// the table stores.
+inline void *copy_message(void *copy) {
+  return static_cast<unsigned char *>(copy) + ACFG_TLV_COPY_ROOM;
+}
 inline void *entry_block(void *message) {
   return static_cast<unsigned char *>(message) - ACFG_TLV_COPY_ROOM;
 }
