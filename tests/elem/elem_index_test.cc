@@ -2,7 +2,6 @@
 // keeps its order, and an index that cannot grow leaves the tree as it was.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "acfg/elem.h"
