@@ -84,7 +84,7 @@ enum acfg_chkpt_tlv_type {
 #define ACFG_ROLLBACK_FLAG_BY_FILE 0x1000u /* by-file, network order: set by the library */
 #define ACFG_ROLLBACK_FLAG_CFGFILE 0x10u   /* cfgfile record: see its request */
 
-/* ------------------------------------------------------------------ caller records */
+/* ---- Caller records ---------------------------------------------------------------- */
 
 /* Checkpoint create. Strings NUL-terminated within their fields. */
 typedef struct acfg_chkpoint_create_info {
@@ -176,7 +176,7 @@ ACFG_STATIC_ASSERT(offsetof(acfg_rollback_cfgfile_info, value31) == 204, "value3
 
 ACFG_BEGIN_DECLS
 
-/* ------------------------------------------------------------------ checkpoint requests */
+/* ---- Checkpoint requests ----------------------------------------------------------- */
 
 /* Asks the peer for a checkpoint (opcode ACFG_OPC_CHKPT_CREATE). Records, in order: LEAD
  * (1), REQUEST (ACFG_CHKPT_REQ_CREATE, or ..._TEXT27 with the flag), TEXT2, FIXED22 (2),
@@ -211,7 +211,7 @@ ACFG_EXPORT uint32_t acfg_send_chkpoint_delete_req(struct msg_handle *handle, co
  * record area cannot be attached (an empty one among them). */
 ACFG_EXPORT uint32_t acfg_parse_chkpoint_create_del_reply(const struct msg *reply, uint32_t *id);
 
-/* -------------------------------------------------------------------- rollback requests */
+/* ---- Rollback requests ------------------------------------------------------------- */
 
 /* Sends the 80 bytes of *info as they are (ACFG_OPC_ROLLBACK): 0 when sent. ACFG_E_INVALID
  * for a null handle, info or arg, an empty first string, an empty second string with
@@ -243,7 +243,7 @@ ACFG_EXPORT uint32_t acfg_send_rollback_cfgfile_req(struct msg_handle *handle,
                                                     const acfg_rollback_cfgfile_info *info,
                                                     void *arg);
 
-/* ---------------------------------------------------------------------- rollback replies */
+/* ---- Rollback replies -------------------------------------------------------------- */
 
 /* Decodes a rollback reply of two network-order words, status and value: 0 with *value
  * set to the value; the peer's non-zero status with *value 0. ACFG_E_INVALID for a null
@@ -265,7 +265,7 @@ ACFG_EXPORT uint32_t acfg_parse_rollback_files_reply(const struct msg *reply, ui
 ACFG_EXPORT uint32_t acfg_parse_rollback_cfgfile_reply(const struct msg *reply,
                                                        uint32_t *status);
 
-/* -------------------------------------------- the receiving side of checkpoint messages */
+/* ---- The receiving side of checkpoint messages ------------------------------------- */
 
 /* The request code of a received checkpoint or rollback TLV message: record REQUEST, the
  * first record after an optional LEAD record. ACFG_E_NO_HANDLE when that record is of

@@ -116,8 +116,9 @@ ACFG_EXPORT acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_i
                                                   uint32_t elem_arg, acfg_elem_info *next);
 
 /* Finds element (uuid, elem_id), the first of the list from its head with that pair (the
- * tree's index spares the walk): 0 and *out set to it; ACFG_E_NOT_FOUND when there is none, *out untouched. uuid is taken as given
- * (0 is not the default here). ACFG_E_INVALID for a null hdl or out. */
+ * tree's index spares the walk): 0 and *out set to it; ACFG_E_NOT_FOUND when there is
+ * none, *out untouched. uuid is taken as given (0 is not the default here).
+ * ACFG_E_INVALID for a null hdl or out. */
 ACFG_EXPORT uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid,
                                            uint32_t elem_id, acfg_elem_info **out);
 
@@ -254,9 +255,10 @@ ACFG_EXPORT uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32
  * with the scope's acfg_key_info: id the VLAN number and empty lines for VLAN and VLAN
  * configuration keys; id 0 and lines a copy of text (null: empty) for VDC and interface
  * keys; id 0 and lines the key line for VRF keys. Despite the names they take no
- * indentation level. 0; ACFG_E_NOT_FOUND when the element is missing (checked first);
- * ACFG_E_RANGE (traced) for a VLAN number outside 1 to 4095; ACFG_E_NOMEM when a copy
- * cannot be allocated; ACFG_E_INVALID for a null hdl or VRF name. */
+ * indentation level. 0; ACFG_E_NOT_FOUND when the element is missing (checked before
+ * the VLAN number); ACFG_E_RANGE (traced) for a VLAN number outside 1 to 4095;
+ * ACFG_E_NOMEM when a copy cannot be allocated; ACFG_E_INVALID for a null hdl or VRF
+ * name (a VRF name is checked, and its key line made, before the element is looked up). */
 ACFG_EXPORT uint32_t acfg_elem_vlan_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                                    int32_t vlan);
 ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_add_indent(acfg_service_info *hdl,

@@ -52,7 +52,7 @@ ACFG_STATIC_ASSERT(offsetof(acfg_pyld_buf, mode) == 0, "the mode is word 0");
 
 ACFG_BEGIN_DECLS
 
-/* ------------------------------------------------------------------ set-up and release */
+/* ---- Set-up and release ------------------------------------------------------------ */
 
 /* Stores mode (ACFG_PYLD_MODE_BUILD or ACFG_PYLD_MODE_READ) in word 0 and initialises the
  * buffer for it. ACFG_E_PYLD_NULL for a null handle; else the buffer library's status. */
@@ -66,7 +66,7 @@ ACFG_EXPORT uint32_t acfg_pyld_tlv_set_options(acfg_pyld_buf *handle, uint32_t o
  * obtained from it are not used afterwards. ACFG_E_PYLD_NULL for a null handle. */
 ACFG_EXPORT uint32_t acfg_pyld_tlv_release(acfg_pyld_buf *handle);
 
-/* ------------------------------------------------------------------------- building */
+/* ---- Building ---------------------------------------------------------------------- */
 
 /* Appends one record: type, length, then length bytes at value. No argument check: the
  * first failing write's status. A failed add leaves the records before it in place. */
@@ -87,7 +87,7 @@ ACFG_EXPORT uint32_t acfg_pyld_tlv_get_payload_iov(acfg_pyld_buf *handle, struct
 /* 0 for any non-null handle, ACFG_E_PYLD_NULL for a null one; it reports no size. */
 ACFG_EXPORT uint32_t acfg_pyld_tlv_get_payload_size(acfg_pyld_buf *handle);
 
-/* -------------------------------------------------------------------------- reading */
+/* ---- Reading ----------------------------------------------------------------------- */
 
 /* Makes length bytes at data the payload to read, from its start. The bytes stay the
  * caller's and must outlive the reads. ACFG_E_PYLD_ATTACH when the handle or data is

@@ -1,6 +1,4 @@
 // Checkpoint requests (create, create from a file, delete) and the decoding of their replies.
-#include <cstring>
-
 #include "acfg/chkpt.h"
 #include "chkpt/pyld_msg.h"
 

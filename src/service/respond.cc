@@ -11,7 +11,7 @@
 // bytes just in front of its data, which held the end of chunk k - 1: that chunk has been
 // sent by then, so no byte is copied.
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>

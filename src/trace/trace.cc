@@ -38,10 +38,12 @@ void trace_record(uint32_t elem, const char *format, ...) {
 
 }  // namespace acfg
 
-void acfg_trcmux_dbg_elem_set(uint32_t elem) { acfg_trcmux_dbg_elem = elem; }
+void acfg_trcmux_dbg_elem_set(uint32_t elem) {
+  acfg_trcmux_dbg_elem = elem;
+}
 
-int acfg_hist_print_event(const char *text, uint32_t a1, uint32_t event_id,
-                                                 uint32_t a3, uint32_t a4, uint32_t a5) {
+int acfg_hist_print_event(const char *text, uint32_t a1, uint32_t event_id, uint32_t a3,
+                          uint32_t a4, uint32_t a5) {
   if (text == nullptr) {
     std::puts("NULL buffer pointer");
     return 1;

@@ -24,21 +24,22 @@ namespace acfg {
 void trace_record(uint32_t elem, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // True when the debug line is to be printed for elem.
-inline bool trace_prints(uint32_t elem) { return elem == 0 || dbg_level_check(elem, 0, 0, 1) != 0; }
+inline bool trace_prints(uint32_t elem) {
+  return elem == 0 || dbg_level_check(elem, 0, 0, 1) != 0;
+}
 
 }  // namespace acfg
 
-#define acfg_trace_elem_unguarded(elem, ...)                 \
-  do {                                                       \
-    const uint32_t acfg_trace_elem_ = (elem);                \
-    ::acfg::trace_record(acfg_trace_elem_, __VA_ARGS__);     \
-    if (::acfg::trace_prints(acfg_trace_elem_))              \
-      dbg_print(1, dbg_module_name, 0, __VA_ARGS__);         \
+#define acfg_trace_elem_unguarded(elem, ...)                                                   \
+  do {                                                                                         \
+    const uint32_t acfg_trace_elem_ = (elem);                                                  \
+    ::acfg::trace_record(acfg_trace_elem_, __VA_ARGS__);                                       \
+    if (::acfg::trace_prints(acfg_trace_elem_)) dbg_print(1, dbg_module_name, 0, __VA_ARGS__); \
   } while (0)
 
-#define acfg_trace_elem(elem, ...)                                         \
-  do {                                                                     \
-    const uint32_t acfg_trace_guard_ = (elem);                             \
+#define acfg_trace_elem(elem, ...)                                                         \
+  do {                                                                                     \
+    const uint32_t acfg_trace_guard_ = (elem);                                             \
     if (acfg_trace_guard_ != 0) acfg_trace_elem_unguarded(acfg_trace_guard_, __VA_ARGS__); \
   } while (0)
 

@@ -8,9 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "acfg/dispatch.h"
 #include "support/traces.h"

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <string>
 
 #include "acfg/dispatch.h"
 #include "dispatch/gen_fixture.h"
