@@ -24,6 +24,11 @@ def load(path):
     return run["context"], rows
 
 
+def duration(ns):
+    return "%.0f ns" % ns if ns < 1e3 else "%.1f µs" % (ns / 1e3) if ns < 1e6 else \
+        "%.1f ms" % (ns / 1e6)
+
+
 def mbs(b):
     return b["bytes_per_second"] / 1e6
 
@@ -37,14 +42,15 @@ def workloads(rows, groups):
 
 
 def phases_table(rows):
+    print("Each cell: time of one answer's phase, body bytes per second, time per element.\n")
     print("| workload | body bytes | " + " | ".join(PHASES) + " |")
     print("|---|---:|" + "---:|" * len(PHASES))
     for w in workloads(rows, PHASES):
         cells = []
         for p in PHASES:
             b = rows.get((p, w))
-            cells.append("%.1f µs, %.0f MB/s, %.1f ns/elem" % (
-                b["ns_per_run"] / 1e3, mbs(b), b["ns_per_elem"])
+            cells.append("%s, %.0f MB/s, %.1f ns/elem" % (
+                duration(b["ns_per_run"]), mbs(b), b["ns_per_elem"])
                          if b else "-")
         body = next(rows[(p, w)]["body_bytes"] for p in PHASES if (p, w) in rows)
         print("| %s | %d | %s |" % (w, body, " | ".join(cells)))

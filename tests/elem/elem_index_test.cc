@@ -72,8 +72,9 @@ TEST_F(ElemIndexTest, AnElementLinkedByHandAtTheHeadIsFound) {
   EXPECT_NE(found(5, 20), nullptr);
 }
 
-// The index is created by the first add and grows at the 9th and the 17th; the add's
-// allocations there are the index record, its table and the element, in that order.
+// The index is created by the 8th add (shorter lists are walked) and grows at the 33rd and
+// the 65th; the add's first allocations there are the index record, its top block and its
+// first directory.
 class ElemIndexGrowthTest : public ElemIndexTest, public testing::WithParamInterface<uint32_t> {};
 
 TEST_P(ElemIndexGrowthTest, RefusedRoomLeavesTheTreeUnchanged) {
@@ -87,7 +88,7 @@ TEST_P(ElemIndexGrowthTest, RefusedRoomLeavesTheTreeUnchanged) {
     EXPECT_TRUE(failalloc::fired());
     failalloc::disarm();
     EXPECT_EQ(walk(), list);
-    EXPECT_EQ(hdl_->uuid, before == 0 ? 0u : 5u);
+    EXPECT_EQ(hdl_->uuid, 5u);
     EXPECT_EQ(found(6, 1), nullptr);
     for (uint32_t id = 1; id <= before; ++id) EXPECT_NE(found(5, id), nullptr);
   }
@@ -95,6 +96,6 @@ TEST_P(ElemIndexGrowthTest, RefusedRoomLeavesTheTreeUnchanged) {
   EXPECT_EQ(found(6, 1), hdl_->elems);
 }
 
-INSTANTIATE_TEST_SUITE_P(AtEachGrowth, ElemIndexGrowthTest, testing::Values(0u, 8u, 16u));
+INSTANTIATE_TEST_SUITE_P(AtEachGrowth, ElemIndexGrowthTest, testing::Values(7u, 32u, 64u));
 
 }  // namespace
