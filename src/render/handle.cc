@@ -94,7 +94,9 @@ acfg_tlv_hdl *acfg_tlv_hdl_init(void) {
   }
   acfg::localise(&hdl->rx);
   hdl->rx.queue = cli_queue;
-  void *const block = std::malloc(ACFG_TLV_TX_SIZE);
+  // Cleared, so that tx positions that run past what a generator wrote can never hand
+  // stale heap bytes to the renderer or to another process.
+  void *const block = std::calloc(1, ACFG_TLV_TX_SIZE);
   if (block == nullptr) {
     acfg_trace(" ERROR: can't get handle for acfg request\n");
     std::free(hdl);

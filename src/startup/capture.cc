@@ -59,7 +59,8 @@ uint32_t acfg_cat_file(const char *out_path, const char *first_path,
                        acfg_cfg_file_node *list, uint8_t verbose) {
   acfg::CommandBuffer buffer;
   acfg::ShellCommand command(buffer);
-  if (first_path != nullptr) command.text("cat ").word(first_path);
+  // "--" ends cat's options: a relative path that begins with "-" names a file.
+  if (first_path != nullptr) command.text("cat -- ").word(first_path);
 
   unsigned joined = 0;
   acfg_cfg_file_node *node = list;
@@ -117,7 +118,7 @@ int acfg_is_ascii_cfg_file_empty(const char *path) {
   if (path == nullptr) return 0;
   std::array<char, ACFG_DIFF_CMDLINE_MAX + 1> buffer;
   acfg::ShellCommand command(buffer);
-  command.text("diff ").word(ACFG_EMPTY_CFG_PATH).text(" ").word(path);
+  command.text("diff -- ").word(ACFG_EMPTY_CFG_PATH).text(" ").word(path);
   command.text(" > /dev/null 2>&1");
   const auto status = acfg::run_shell_command(command, "", false);
   return status && *status == 0 ? 1 : 0;

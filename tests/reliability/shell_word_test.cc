@@ -132,7 +132,7 @@ TEST_F(ShellWordTest, JoinPassesEveryPathAsExactlyOneWord) {
   listed.push_back("");  // an empty path is a word too
   acfg_cat_file("out $(touch pwned)", kHostileNames[0].c_str(), file_list(listed), 0);
 
-  Words expected{kHostileNames[0]};
+  Words expected{"--", kHostileNames[0]};
   expected.insert(expected.end(), listed.begin(), listed.end());
   EXPECT_EQ(probed_words(), expected);
   EXPECT_EQ(dir_entries(), (std::set<std::string>{"argv", "out $(touch pwned)"}));
@@ -167,6 +167,18 @@ TEST_F(ShellWordTest, JoinOfHostilelyNamedFilesCopiesExactlyTheirContents) {
   std::set<std::string> expected(kHostileNames.begin(), kHostileNames.end());
   expected.insert(out_name);
   EXPECT_EQ(dir_entries(), expected);
+}
+
+// Relative names that look like options reach the real cat as files, not as options.
+TEST_F(ShellWordTest, RelativePathsThatLookLikeOptionsAreFiles) {
+  const Words names = {"-n", "--help", "-A"};
+  std::string joined;
+  for (const std::string &name : names) {
+    write_file(dir_ / name, "[" + name + "]\n");
+    joined += "[" + name + "]\n";
+  }
+  acfg_cat_file("out", names[0].c_str(), file_list(Words(names.begin() + 1, names.end())), 0);
+  EXPECT_EQ(read_file(dir_ / "out"), joined);
 }
 
 TEST_F(ShellWordTest, CaptureOutputGoesToExactlyTheFileNamed) {

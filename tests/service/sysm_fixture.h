@@ -58,6 +58,7 @@ class SysmServer {
     if (child_ == 0) {
       close(fds[0]);
       serve(handle, replies, fds[1]);
+      msg_close(handle);
       _exit(0);
     }
     close(fds[1]);
@@ -66,10 +67,12 @@ class SysmServer {
     msg_close(handle);
   }
 
+  // The child is reaped before its pipe closes, so that it never writes into a closed
+  // pipe (and dies of SIGPIPE with its blocks unreleased).
   ~SysmServer() {
-    close(from_child_);
     int status = 0;
     waitpid(child_, &status, 0);
+    close(from_child_);
   }
 
   SysmServer(const SysmServer &) = delete;

@@ -104,7 +104,7 @@ TEST_F(CaptureTest, CatWithoutListCopiesTheFirstFileAlone) {
   EXPECT_EQ(acfg_cat_file((dir / "out").c_str(), (dir / "first").c_str(), nullptr, 1), 0u);
   const std::string printed = testing::internal::GetCapturedStdout();
 
-  const std::string command = "cat " + quoted(dir / "first") + " > " + quoted(dir / "out");
+  const std::string command = "cat -- " + quoted(dir / "first") + " > " + quoted(dir / "out");
   EXPECT_EQ(g_system.commands, std::vector<std::string>{command});
   EXPECT_EQ(printed, "Executing command: " + command + "\nSystem returned with status 0\n");
   EXPECT_EQ(read_file(dir / "out"), "line 1\n");
@@ -122,7 +122,7 @@ TEST_F(CaptureTest, CatSkipsUnflaggedNodes) {
   EXPECT_EQ(acfg_cat_file((dir / "out").c_str(), (dir / "first").c_str(), list.release(), 0), 0u);
 
   ASSERT_EQ(g_system.commands.size(), 1u);
-  EXPECT_EQ(g_system.commands[0], "cat " + quoted(dir / "first") + " " + quoted(dir / "a") + " " +
+  EXPECT_EQ(g_system.commands[0], "cat -- " + quoted(dir / "first") + " " + quoted(dir / "a") + " " +
                                       quoted(dir / "c") + " > " + quoted(dir / "out"));
   EXPECT_EQ(read_file(dir / "out"), "F\nA\nC\n");
 }
@@ -139,7 +139,7 @@ TEST_F(CaptureTest, CatPassesEveryPathAsOneLiteralWord) {
   EXPECT_EQ(acfg_cat_file(odd_out.c_str(), odd_first.c_str(), list.release(), 0), 0u);
 
   ASSERT_EQ(g_system.commands.size(), 1u);
-  EXPECT_EQ(g_system.commands[0], "cat '" + dir.path() + "/it'\\''s a file' '" + odd_listed +
+  EXPECT_EQ(g_system.commands[0], "cat -- '" + dir.path() + "/it'\\''s a file' '" + odd_listed +
                                       "' > '" + dir.path() + "/out '\\''quoted'\\'' \\ \"x\"'");
   EXPECT_EQ(read_file(odd_out), "one\ntwo\n");
   EXPECT_FALSE(file_exists(dir / "pwned"));
@@ -165,7 +165,7 @@ TEST_F(CaptureTest, CatJoinsAtMostThirtyOneListedFiles) {
     SCOPED_TRACE(testing::Message() << c.flagged << " flagged, unflagged " << c.with_unflagged);
     g_system.commands.clear();
     NodeList list;
-    std::string expected = "cat '/cfg/first'";
+    std::string expected = "cat -- '/cfg/first'";
     for (int i = 0; i < c.flagged; ++i) {
       if (c.with_unflagged) list.add("/cfg/skipped", false);
       const std::string path = "/cfg/f" + std::to_string(i);
@@ -182,10 +182,10 @@ TEST_F(CaptureTest, CatJoinsAtMostThirtyOneListedFiles) {
   }
 }
 
-// "cat '<first>' > '/o'" is 13 characters around the first path: 8178 fill the buffer.
+// "cat -- '<first>' > '/o'" is 16 characters around the first path: 8175 fill the buffer.
 TEST_F(CaptureTest, CatRunsNothingThatDoesNotFitTheCommandBuffer) {
   g_system.scripted_status = 0;
-  const std::string fits(ACFG_CMDLINE_MAX - 13, 'p');
+  const std::string fits(ACFG_CMDLINE_MAX - 16, 'p');
   EXPECT_EQ(acfg_cat_file("/o", fits.c_str(), nullptr, 0), 0u);
   ASSERT_EQ(g_system.commands.size(), 1u);
   EXPECT_EQ(g_system.commands[0].size(), static_cast<std::size_t>(ACFG_CMDLINE_MAX));
@@ -318,14 +318,14 @@ TEST_F(CaptureTest, EmptyConfigurationIsTheReferenceFileByContents) {
     EXPECT_EQ(acfg_is_ascii_cfg_file_empty((dir / c.name).c_str()), c.expected);
     ASSERT_EQ(g_system.commands.size(), 1u);
   }
-  EXPECT_EQ(g_system.commands[0], "diff " + quoted(kEmptyCfg) + " '" + dir.path() +
+  EXPECT_EQ(g_system.commands[0], "diff -- " + quoted(kEmptyCfg) + " '" + dir.path() +
                                       "/it'\\''s same' > /dev/null 2>&1");
 }
 
 TEST_F(CaptureTest, EmptyConfigurationCheckRefusesACommandThatDoesNotFit) {
   g_system.scripted_status = 0;
-  // "diff '<reference>' '<path>' > /dev/null 2>&1" around the two paths.
-  const std::size_t fixed = std::strlen("diff '' '' > /dev/null 2>&1") + kEmptyCfg.size();
+  // "diff -- '<reference>' '<path>' > /dev/null 2>&1" around the two paths.
+  const std::size_t fixed = std::strlen("diff -- '' '' > /dev/null 2>&1") + kEmptyCfg.size();
   const std::string fits(ACFG_DIFF_CMDLINE_MAX - fixed, 'p');
   EXPECT_EQ(acfg_is_ascii_cfg_file_empty(fits.c_str()), 1);
   EXPECT_EQ(acfg_is_ascii_cfg_file_empty((fits + "p").c_str()), 0);
