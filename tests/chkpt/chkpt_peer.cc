@@ -89,7 +89,8 @@ class Peer {
     std::memcpy(&info, msg_payload_get(m), sizeof info);
     const auto found = checkpoints_.find(std::string(info.first, strnlen(info.first, 32)));
     const bool known = found != checkpoints_.end();
-    const uint32_t words[2] = {htonl(known ? 0 : kNoSuchCheckpoint), htonl(known ? found->second : 0)};
+    const uint32_t words[2] = {htonl(known ? 0 : kNoSuchCheckpoint),
+                               htonl(known ? found->second : 0)};
     return msg_send(handle_, 0, 0, 0, words, sizeof words, nullptr, m, nullptr) == 0;
   }
 

@@ -113,7 +113,8 @@ TEST(Locations, UriComplete) {
       {"/cfg/bin", "vlan", ".cfg", "/cfg/bin/vlan.cfg"},
       {nullptr, "b", nullptr, "/b"},
   };
-  for (const auto &c : cases) EXPECT_STREQ(acfg_uri_complete(c.prefix, c.middle, c.suffix), c.expected);
+  for (const auto &c : cases)
+    EXPECT_STREQ(acfg_uri_complete(c.prefix, c.middle, c.suffix), c.expected);
 
   const std::string prefix(200, 'p'), middle(100, 'm');
   EXPECT_EQ(std::string(acfg_uri_complete(prefix.c_str(), middle.c_str(), ".cfg")),
