@@ -12,22 +12,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "acfg/chkpt.h"
 #include "chkpt/chkpt_peer.h"
 #include "chkpt/pyld_msg.h"
 #include "platform/msg.h"
+#include "support/msg_ptr.h"
 
 namespace {
 
 using namespace chkpt_peer;
 
-struct MsgFree {
-  void operator()(msg_t *m) const { msg_free(m); }
-};
-using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+using acfg_test::MsgPtr;
 
 // What the peer reads from a TLV request.
 struct Request {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/msg.h"
+#include "support/msg_ptr.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ constexpr uint32_t kNobody = 999;
 // The largest payload a response chunk uses: its 16-byte header and 51200 body bytes.
 constexpr uint32_t kChunkPayload = 51216;
 
-struct MsgFree {
-  void operator()(msg_t *m) const { msg_free(m); }
-};
-using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+using acfg_test::MsgPtr;
 
 std::vector<unsigned char> pattern(size_t size, unsigned seed) {
   std::vector<unsigned char> bytes(size);

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "acfg/request.h"
 #include "platform/msg.h"
 #include "platform/vsan.h"
+#include "support/msg_ptr.h"
 
 // calloc of this process, so that one chosen allocation can be made to fail. memset is
 // called through a volatile pointer so that the compiler cannot fold malloc and memset back
@@ -33,10 +33,7 @@ extern "C" void *calloc(size_t count, size_t size) {
 
 namespace {
 
-struct MsgFree {
-  void operator()(msg_t *m) const { msg_free(m); }
-};
-using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+using acfg_test::MsgPtr;
 
 // A request payload with room for ifindex_slots interface indexes, zero-filled.
 class Request {
