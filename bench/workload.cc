@@ -252,6 +252,13 @@ acfg_service_info *tree_build(const Workload &w) {
 namespace {
 
 constexpr size_t kRoom = 128;
+
+// The baseline has no failure path of its own: a benchmark out of memory stops.
+template <typename T>
+T *must(T *block) {
+  if (block == nullptr) std::abort();
+  return block;
+}
 constexpr char kBlanks[] =
     "                                                                                "
     "                                                                                "
@@ -262,7 +269,7 @@ static_assert(sizeof kBlanks - 1 == 2 * ACFG_INDENT_MAX);
 class DirectSink {
  public:
   explicit DirectSink(const Workload &w) : w_(w) {
-    hdl_ = static_cast<acfg_service_info *>(std::calloc(1, sizeof *hdl_));
+    hdl_ = must(static_cast<acfg_service_info *>(std::calloc(1, sizeof *hdl_)));
   }
 
   acfg_service_info *run() {
@@ -312,7 +319,7 @@ class DirectSink {
   }
 
   void create(uint32_t uuid, uint32_t elem_id, uint32_t arg) {
-    auto *e = static_cast<acfg_elem_info *>(std::calloc(1, sizeof(acfg_elem_info)));
+    auto *e = must(static_cast<acfg_elem_info *>(std::calloc(1, sizeof(acfg_elem_info))));
     e->uuid = uuid;
     e->elem_id = elem_id;
     e->elem_arg = arg;
@@ -346,7 +353,8 @@ class DirectSink {
   }
 
   static void dep(acfg_elem_info *e, uint32_t uuid, uint32_t elem_id, uint32_t conditional) {
-    auto *d = static_cast<acfg_elem_dependency *>(std::calloc(1, sizeof(acfg_elem_dependency)));
+    auto *d = must(
+        static_cast<acfg_elem_dependency *>(std::calloc(1, sizeof(acfg_elem_dependency))));
     *d = {uuid, elem_id, conditional, e->deps};
     e->deps = d;
     if (conditional == 1) e->flags |= ACFG_ELEM_FLAG_COND_DEP;
@@ -354,10 +362,10 @@ class DirectSink {
 
   static void key_add(acfg_elem_info *e, const char *key, uint32_t id, const char *lines) {
     if (g_hash_table_lookup(e->key_table, key) == nullptr) {
-      auto *info = static_cast<acfg_key_info *>(std::malloc(sizeof(acfg_key_info)));
+      auto *info = must(static_cast<acfg_key_info *>(std::malloc(sizeof(acfg_key_info))));
       info->id = id;
       info->lines = g_string_new_len(lines, static_cast<gssize>(std::strlen(lines)));
-      g_hash_table_insert(e->key_table, strdup(key), info);
+      g_hash_table_insert(e->key_table, must(strdup(key)), info);
     }
     e->is_tlv = 0;
   }
@@ -366,7 +374,7 @@ class DirectSink {
     auto *gathered = static_cast<GString *>(g_hash_table_lookup(e->keystr_table, key));
     if (gathered == nullptr) {
       gathered = g_string_sized_new(kRoom);
-      g_hash_table_insert(e->keystr_table, strdup(key), gathered);
+      g_hash_table_insert(e->keystr_table, must(strdup(key)), gathered);
     }
     indent(gathered, level);
     g_string_append(gathered, text);
@@ -376,7 +384,7 @@ class DirectSink {
   static void ifindex_text(acfg_elem_info *e, uint32_t ifindex, const char *text, uint32_t level) {
     auto *gathered = static_cast<GString *>(g_hash_table_lookup(e->id_table, &ifindex));
     if (gathered == nullptr) {
-      auto *key = static_cast<uint32_t *>(std::malloc(sizeof ifindex));
+      auto *key = must(static_cast<uint32_t *>(std::malloc(sizeof ifindex)));
       *key = ifindex;
       gathered = g_string_sized_new(kRoom);
       g_hash_table_insert(e->id_table, key, gathered);

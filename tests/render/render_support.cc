@@ -62,10 +62,8 @@ void fill_to(acfg_tlv_hdl *hdl, uint32_t len) {
 }
 
 void RenderTest::SetUp() {
-  debug_elem_ = trace_start();
+  TreeTest::SetUp();
   spy = RenderSpy{};
-  acfg_hdl_init(&hdl_);
-  ASSERT_NE(hdl_, nullptr);
   ASSERT_EQ(acfg_elem_add(hdl_, 5, 1, 0), ACFG_OK);
   slot_ = acfg_tlv_hdl_init();
   ASSERT_NE(slot_, nullptr);
@@ -74,16 +72,10 @@ void RenderTest::SetUp() {
 void RenderTest::TearDown() {
   failalloc::disarm();
   acfg_tlv_hdl_delete(slot_);
-  if (hdl_ != nullptr) acfg_service_info_cleanup(hdl_);
-  trace_stop();
+  TreeTest::TearDown();
   if (cli_out_str != nullptr) g_string_free(cli_out_str, TRUE);
   cli_out_str = nullptr;
   cli_tlv_vars_reset();
-}
-
-acfg_elem_info *RenderTest::elem(uint32_t uuid, uint32_t elem_id) {
-  acfg_elem_info *found = nullptr;
-  return acfg_elem_info_search(hdl_, uuid, elem_id, &found) == ACFG_OK ? found : nullptr;
 }
 
 std::string RenderTest::add_tree(const std::string &name) {

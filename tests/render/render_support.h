@@ -24,6 +24,7 @@
 #include "render/handle.h"
 #include "support/failalloc.h"
 #include "support/traces.h"
+#include "support/tree_fixture.h"
 
 namespace acfg_test {
 
@@ -55,19 +56,16 @@ void add_commands(acfg_tlv_hdl *hdl, const std::vector<std::pair<uint32_t, std::
 // Appends one top-level command that brings the tx message to exactly len bytes.
 void fill_to(acfg_tlv_hdl *hdl, uint32_t len);
 
-// A tree with element (5, 1), default uuid 5, a debug element, and a handle in slot_.
-class RenderTest : public testing::Test {
+// A tree with element (5, 1), default uuid 5, and a handle in slot_.
+class RenderTest : public TreeTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  acfg_elem_info *elem(uint32_t uuid, uint32_t elem_id);
   // Adds a three-level tree to the handle in slot_; returns the text it renders to.
   std::string add_tree(const std::string &name);
   std::string out_str() const;
 
-  acfg_service_info *hdl_ = nullptr;
   acfg_tlv_hdl *slot_ = nullptr;
-  uint32_t debug_elem_ = 0;
 };
 
 }  // namespace acfg_test

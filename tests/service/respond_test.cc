@@ -19,7 +19,7 @@
 #include "acfg/respond.h"
 #include "platform/msg.h"
 #include "support/traces.h"
-#include "wire/tree_builder.h"
+#include "support/tree_builder.h"
 
 namespace {
 

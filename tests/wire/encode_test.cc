@@ -12,7 +12,7 @@
 #include "platform/cli.h"
 #include "platform/cli_tlv.h"
 #include "support/traces.h"
-#include "wire/tree_builder.h"
+#include "support/tree_builder.h"
 
 namespace acfg_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "acfg/receive.h"
 #include "acfg/request.h"
 #include "acfg/respond.h"
-#include "wire/tree_builder.h"
+#include "support/tree_builder.h"
 
 namespace acfg_test {
 namespace {

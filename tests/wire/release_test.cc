@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "acfg/encode.h"
-#include "wire/tree_builder.h"
+#include "support/tree_builder.h"
 
 #if !defined(__SANITIZE_ADDRESS__)
 extern "C" {

@@ -1,8 +1,9 @@
-// Element trees for the wire tests, built from the library's records and allocated the
-// way the library allocates them (keys, records and copies with the C library, contents
-// as GStrings), so that the release pass can free them; and readers of encoded bodies.
-#ifndef ACFG_TESTS_WIRE_TREE_BUILDER_H
-#define ACFG_TESTS_WIRE_TREE_BUILDER_H
+// Element trees for the encoding, release and response tests, built from the library's
+// records and allocated the way the library allocates them (keys, records and copies with
+// the C library, contents as GStrings), so that the release pass can free them; and
+// readers of encoded bodies.
+#ifndef ACFG_TESTS_SUPPORT_TREE_BUILDER_H
+#define ACFG_TESTS_SUPPORT_TREE_BUILDER_H
 
 #include <gtest/gtest.h>
 
