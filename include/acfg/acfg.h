@@ -1,10 +1,12 @@
 /* libacfg: the configuration-text runtime of switch services.
  *
  * Ownership: a request message belongs to the service, and the library only reads it. An
- * element tree belongs to its generator from acfg_hdl_init() until acfg_respond(), which
- * releases it. Command handles belong to the generator and are consumed by the rendering
- * operations they are given to. Lists and arrays that operations return belong to the
- * caller, who frees them as each operation says.
+ * element tree belongs to its generator from acfg_hdl_init() until acfg_respond() releases
+ * it (on every outcome but ACFG_E_NOMEM, acfg/respond.h) or acfg_service_info_cleanup()
+ * does. Command handles belong to the generator until a rendering operation consumes
+ * them: the slot-taking ones always do and put a fresh handle in the slot, the others as
+ * each says (acfg/render.h). Lists and arrays that operations return belong to the caller,
+ * who frees them as each operation says.
  *
  * Status: operations that can fail return an unsigned 32-bit status, 0 for success
  * (acfg/status.h). Accessors return field values directly. Null arguments are refused

@@ -168,7 +168,8 @@ typedef struct acfg_rollback_cfgfile_info {
   uint32_t value31;  /* sent as record 31 */
 } acfg_rollback_cfgfile_info;
 
-ACFG_STATIC_ASSERT(sizeof(acfg_rollback_cfgfile_info) == 208, "rollback cfgfile record is 208 bytes");
+ACFG_STATIC_ASSERT(sizeof(acfg_rollback_cfgfile_info) == 208,
+                   "rollback cfgfile record is 208 bytes");
 ACFG_STATIC_ASSERT(offsetof(acfg_rollback_cfgfile_info, cfgfile) == 64, "cfgfile at 64");
 ACFG_STATIC_ASSERT(offsetof(acfg_rollback_cfgfile_info, value5) == 192, "value5 at 192");
 ACFG_STATIC_ASSERT(offsetof(acfg_rollback_cfgfile_info, flags) == 200, "flags at 200");

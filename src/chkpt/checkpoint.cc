@@ -28,7 +28,8 @@ uint32_t acfg_send_chkpoint_create_req(struct msg_handle *handle,
   }
   acfg::PyldMsgBuilder msg;
   msg.add_u32(ACFG_CHKPT_TLV_LEAD, kLeadValue)
-      .add_u32(ACFG_CHKPT_TLV_REQUEST, text27 ? ACFG_CHKPT_REQ_CREATE_TEXT27 : ACFG_CHKPT_REQ_CREATE)
+      .add_u32(ACFG_CHKPT_TLV_REQUEST,
+               text27 ? ACFG_CHKPT_REQ_CREATE_TEXT27 : ACFG_CHKPT_REQ_CREATE)
       .add_text(ACFG_CHKPT_TLV_TEXT2, info->text2, kTextMax)
       .add_u32(ACFG_CHKPT_TLV_FIXED22, kFixed22Value)
       .add_text(ACFG_CHKPT_TLV_NAME, info->name, kNameMax)

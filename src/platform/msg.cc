@@ -166,7 +166,8 @@ enum class ReadResult { kMessage, kNothing, kFailed };
 ReadResult read_datagram(msg_handle *handle, msg **out) {
   // The datagram's real length, without taking it off the socket.
   const ssize_t length = recv(handle->fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
-  if (length < 0) return errno == EAGAIN || errno == EINTR ? ReadResult::kNothing : ReadResult::kFailed;
+  if (length < 0)
+    return errno == EAGAIN || errno == EINTR ? ReadResult::kNothing : ReadResult::kFailed;
   const auto total = static_cast<size_t>(length);
   if (total < sizeof(WireHeader) || total - sizeof(WireHeader) > MSG_PAYLOAD_MAX) {
     recv(handle->fd, nullptr, 0, MSG_DONTWAIT);  // takes the datagram off, unread
@@ -185,13 +186,16 @@ ReadResult read_datagram(msg_handle *handle, msg **out) {
   in.msg_iov = parts;
   in.msg_iovlen = payload_size != 0 ? 2 : 1;
   const ssize_t got = recvmsg(handle->fd, &in, MSG_DONTWAIT);
-  if (got < 0) return errno == EAGAIN || errno == EINTR ? ReadResult::kNothing : ReadResult::kFailed;
+  if (got < 0)
+    return errno == EAGAIN || errno == EINTR ? ReadResult::kNothing : ReadResult::kFailed;
 
   sockaddr_un claimed;
-  const socklen_t claimed_len = address_of(handle->domain, header.sender_node, header.sender_sap, &claimed);
+  const socklen_t claimed_len =
+      address_of(handle->domain, header.sender_node, header.sender_sap, &claimed);
   const bool sound = static_cast<size_t>(got) == total && (in.msg_flags & MSG_TRUNC) == 0 &&
                      header.magic == MSG_WIRE_MAGIC && header.length == payload_size &&
-                     in.msg_namelen == claimed_len && std::memcmp(&from, &claimed, claimed_len) == 0;
+                     in.msg_namelen == claimed_len &&
+                     std::memcmp(&from, &claimed, claimed_len) == 0;
   if (!sound) return ReadResult::kNothing;
   m->opcode = header.opcode;
   m->sender_node = header.sender_node;
@@ -348,7 +352,9 @@ msg_t *msg_create(uint32_t opcode, uint32_t sender_sap, const void *payload, uin
 
 void msg_free(msg_t *message) { std::free(message); }
 
-void *msg_payload_get(const msg_t *message) { return message != nullptr ? message->payload : nullptr; }
+void *msg_payload_get(const msg_t *message) {
+  return message != nullptr ? message->payload : nullptr;
+}
 uint32_t msg_payload_size(const msg_t *message) { return message != nullptr ? message->size : 0; }
 uint32_t msg_opcode_get(const msg_t *message) { return message != nullptr ? message->opcode : 0; }
 uint32_t msg_sender_node_get(const msg_t *message) {

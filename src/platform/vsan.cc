@@ -13,7 +13,9 @@ uint32_t member_count(const vsan_set_t *set) {
   return count;
 }
 
-void member_count_set(vsan_set_t *set, uint32_t count) { std::memcpy(set->bytes, &count, sizeof count); }
+void member_count_set(vsan_set_t *set, uint32_t count) {
+  std::memcpy(set->bytes, &count, sizeof count);
+}
 
 constexpr size_t byte_index(uint32_t vsan) { return kBitmapOffset + vsan / 8; }
 

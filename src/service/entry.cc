@@ -27,7 +27,8 @@ bool suppressed_by_row(int32_t cfg_type, uint32_t flags) {
     case 1:
       return (flags & ACFG_CFG_CB_NO_TYPE1) != 0;
     case 2:
-      return (flags & (ACFG_CFG_CB_TYPE2_ELSEWHERE | ACFG_CFG_CB_TYPE2_OWN)) == ACFG_CFG_CB_TYPE2_ELSEWHERE;
+      return (flags & (ACFG_CFG_CB_TYPE2_ELSEWHERE | ACFG_CFG_CB_TYPE2_OWN)) ==
+             ACFG_CFG_CB_TYPE2_ELSEWHERE;
     default:
       return false;
   }
@@ -46,7 +47,8 @@ void acfg_srv_init(struct msg_handle *handle, const uint32_t *dbg_elem) {
 int32_t acfg_process_msg(struct msg_handle *handle, struct msg *msg, uintptr_t ctx) {
   if (msg_opcode_get(msg) != ACFG_OPC_REQUEST) return -1;
   const int32_t row = acfg_cfg_cb_table_search_by_sap(msg_sap_get(handle));
-  const bool runs = row < 0 || !suppressed_by_row(acfg_cfg_type_get(msg), acfg_cfg_cb_table[row].flags);
+  const bool runs =
+      row < 0 || !suppressed_by_row(acfg_cfg_type_get(msg), acfg_cfg_cb_table[row].flags);
   if (runs && acfg_gen_hook != nullptr) acfg_gen_hook(handle, msg, ctx);
   return 0;
 }

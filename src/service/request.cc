@@ -49,11 +49,15 @@ vsan_set_t request_vsan_set(const RequestView &view) {
 
 using acfg::RequestView;
 
-uint32_t acfg_comp_id_get(const struct msg *msg) { return ACFG_REQ_SCALAR(RequestView(msg), comp_id); }
+uint32_t acfg_comp_id_get(const struct msg *msg) {
+  return ACFG_REQ_SCALAR(RequestView(msg), comp_id);
+}
 
 uint32_t acfg_sap_get(const struct msg *msg) { return ACFG_REQ_SCALAR(RequestView(msg), sap); }
 
-int32_t acfg_cfg_type_get(const struct msg *msg) { return ACFG_REQ_SCALAR(RequestView(msg), cfg_type); }
+int32_t acfg_cfg_type_get(const struct msg *msg) {
+  return ACFG_REQ_SCALAR(RequestView(msg), cfg_type);
+}
 
 uint32_t acfg_cfg_display_type_get(const struct msg *msg) {
   return ACFG_REQ_SCALAR(RequestView(msg), display_type);
@@ -83,7 +87,8 @@ int32_t acfg_req_is_property_set(const struct msg *msg, uint32_t mask, uint8_t *
 int32_t acfg_is_sap_excluded(const struct msg *msg, uint32_t sap) {
   const RequestView view(msg);
   const std::span<const unsigned char> entries = ACFG_REQ_BYTES(view, excl_saps);
-  const size_t count = std::min<size_t>(ACFG_REQ_SCALAR(view, excl_sap_count), entries.size() / sizeof(uint32_t));
+  const size_t count =
+      std::min<size_t>(ACFG_REQ_SCALAR(view, excl_sap_count), entries.size() / sizeof(uint32_t));
   for (size_t i = 0; i < count; ++i)
     if (acfg::word_at(entries, i) == sap) return 1;
   return 0;
@@ -124,8 +129,10 @@ void acfg_req_ifindex_list_get(const struct msg *msg, acfg_ifindex_list *list) {
   list->count = count;
   if (count <= 0) return;
   // Everything after the fixed part; a count that promises more is cut to what is there.
-  const std::span<const unsigned char> tail = view.bytes(offsetof(acfg_req_payload, ifindexes), SIZE_MAX);
-  const size_t entries = std::min<size_t>(static_cast<size_t>(count), tail.size() / sizeof(uint32_t));
+  const std::span<const unsigned char> tail =
+      view.bytes(offsetof(acfg_req_payload, ifindexes), SIZE_MAX);
+  const size_t entries =
+      std::min<size_t>(static_cast<size_t>(count), tail.size() / sizeof(uint32_t));
   list->count = static_cast<int32_t>(entries);
   if (entries == 0) return;
   auto *copy = static_cast<uint32_t *>(std::calloc(entries, sizeof(uint32_t)));
@@ -146,12 +153,14 @@ int32_t acfg_is_ifindex_present(const acfg_ifindex_list *list, uint32_t ifindex)
 
 char *acfg_req_profile_name_get(const struct msg *msg, char *dst) {
   const RequestView view(msg);
-  return acfg::copy_text(ACFG_REQ_BYTES(view, profile_name), dst, sizeof(acfg_req_payload::profile_name));
+  return acfg::copy_text(ACFG_REQ_BYTES(view, profile_name), dst,
+                         sizeof(acfg_req_payload::profile_name));
 }
 
 char *acfg_req_plist_name_get(const struct msg *msg, char *dst) {
   const RequestView view(msg);
-  return acfg::copy_text(ACFG_REQ_BYTES(view, plist_name), dst, sizeof(acfg_req_payload::plist_name));
+  return acfg::copy_text(ACFG_REQ_BYTES(view, plist_name), dst,
+                         sizeof(acfg_req_payload::plist_name));
 }
 
 char *acfg_req_get_vtyname(const struct msg *msg, char *dst) {
@@ -162,6 +171,7 @@ char *acfg_req_get_vtyname(const struct msg *msg, char *dst) {
 int32_t acfg_pinfo_cfg_type_get(const acfg_pinfo *pinfo) {
   if (pinfo == nullptr) return 1;
   uint32_t flags;
-  std::memcpy(&flags, reinterpret_cast<const unsigned char *>(pinfo) + ACFG_PINFO_FLAGS_OFFSET, sizeof flags);
+  std::memcpy(&flags, reinterpret_cast<const unsigned char *>(pinfo) + ACFG_PINFO_FLAGS_OFFSET,
+              sizeof flags);
   return (flags & ACFG_PINFO_CFG_TYPE2) != 0 ? 2 : 1;
 }

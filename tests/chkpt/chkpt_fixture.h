@@ -9,22 +9,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "acfg/chkpt.h"
 #include "acfg/pyld.h"
 #include "platform/msg.h"
+#include "support/msg_ptr.h"
 
 namespace chkpt_test {
 
 using Bytes = std::vector<unsigned char>;
 
-struct MsgFree {
-  void operator()(msg_t *m) const { msg_free(m); }
-};
-using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+using acfg_test::MsgPtr;
 
 struct Rec {
   uint16_t type;

@@ -12,22 +12,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "acfg/chkpt.h"
 #include "chkpt/chkpt_peer.h"
 #include "chkpt/pyld_msg.h"
 #include "platform/msg.h"
+#include "support/msg_ptr.h"
 
 namespace {
 
 using namespace chkpt_peer;
 
-struct MsgFree {
-  void operator()(msg_t *m) const { msg_free(m); }
-};
-using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+using acfg_test::MsgPtr;
 
 // What the peer reads from a TLV request.
 struct Request {
@@ -89,7 +86,8 @@ class Peer {
     std::memcpy(&info, msg_payload_get(m), sizeof info);
     const auto found = checkpoints_.find(std::string(info.first, strnlen(info.first, 32)));
     const bool known = found != checkpoints_.end();
-    const uint32_t words[2] = {htonl(known ? 0 : kNoSuchCheckpoint), htonl(known ? found->second : 0)};
+    const uint32_t words[2] = {htonl(known ? 0 : kNoSuchCheckpoint),
+                               htonl(known ? found->second : 0)};
     return msg_send(handle_, 0, 0, 0, words, sizeof words, nullptr, m, nullptr) == 0;
   }
 

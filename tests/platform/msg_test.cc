@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/msg.h"
+#include "support/msg_ptr.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ constexpr uint32_t kNobody = 999;
 // The largest payload a response chunk uses: its 16-byte header and 51200 body bytes.
 constexpr uint32_t kChunkPayload = 51216;
 
-struct MsgFree {
-  void operator()(msg_t *m) const { msg_free(m); }
-};
-using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+using acfg_test::MsgPtr;
 
 std::vector<unsigned char> pattern(size_t size, unsigned seed) {
   std::vector<unsigned char> bytes(size);
@@ -52,9 +50,10 @@ class MsgTest : public testing::Test {
     msg_close(b_);
   }
 
-  int send(msg_handle_t *from, uint32_t sap, uint32_t opcode, const std::vector<unsigned char> &data) {
-    return msg_send(from, MSG_NODE_LOCAL, sap, opcode, data.data(), static_cast<uint32_t>(data.size()),
-                    nullptr, nullptr, nullptr);
+  int send(msg_handle_t *from, uint32_t sap, uint32_t opcode,
+           const std::vector<unsigned char> &data) {
+    return msg_send(from, MSG_NODE_LOCAL, sap, opcode, data.data(),
+                    static_cast<uint32_t>(data.size()), nullptr, nullptr, nullptr);
   }
 
   msg_handle_t *a_ = nullptr;
@@ -82,7 +81,8 @@ TEST_F(MsgTest, DeliversOpcodePayloadAndSenderInOrder) {
 
 TEST_F(MsgTest, OneProcessQueuesManyLargeMessagesBeforeReading) {
   constexpr int kCount = 40;  // far more than a socket would hold unread
-  for (int i = 0; i < kCount; ++i) ASSERT_EQ(send(a_, kSapB, 7664, pattern(kChunkPayload, i)), 0) << i;
+  for (int i = 0; i < kCount; ++i)
+    ASSERT_EQ(send(a_, kSapB, 7664, pattern(kChunkPayload, i)), 0) << i;
   for (int i = 0; i < kCount; ++i) {
     MsgPtr m(msg_recv(b_, 0));
     ASSERT_NE(m, nullptr) << i;
@@ -95,7 +95,8 @@ TEST_F(MsgTest, ReplyGoesToTheSenderWithItsOpcode) {
   MsgPtr request(msg_recv(b_, 1000));
   ASSERT_NE(request, nullptr);
   const std::vector<unsigned char> answer = pattern(12, 7);
-  ASSERT_EQ(msg_send(b_, MSG_NODE_LOCAL, 0, 0, answer.data(), 12, nullptr, request.get(), nullptr), 0);
+  ASSERT_EQ(msg_send(b_, MSG_NODE_LOCAL, 0, 0, answer.data(), 12, nullptr, request.get(), nullptr),
+            0);
   MsgPtr reply(msg_recv(a_, 1000));
   ASSERT_NE(reply, nullptr);
   EXPECT_EQ(msg_opcode_get(reply.get()), 7683u);
@@ -119,7 +120,8 @@ TEST_F(MsgTest, RefusedSendsReportTheirErrorNumber) {
   };
   for (const Case &c : cases) {
     errno = 0;
-    EXPECT_EQ(msg_send(a_, c.node, c.sap, 1, c.data, c.length, nullptr, nullptr, nullptr), -1) << c.what;
+    EXPECT_EQ(msg_send(a_, c.node, c.sap, 1, c.data, c.length, nullptr, nullptr, nullptr), -1)
+        << c.what;
     EXPECT_EQ(errno, c.error) << c.what;
     EXPECT_EQ(msg_errno_get(a_), c.error) << c.what;
   }
@@ -177,7 +179,8 @@ TEST_F(MsgTest, OptionsArePerOpcodeAndKeptAsSet) {
   msg_options_set(a_, 7663, 0x8011);
   EXPECT_EQ(msg_options_get(a_, 7663), 0x8011u);
 
-  for (uint32_t opcode = 1; opcode <= MSG_OPTIONS_MAX; ++opcode) msg_options_set(b_, opcode, opcode);
+  for (uint32_t opcode = 1; opcode <= MSG_OPTIONS_MAX; ++opcode)
+    msg_options_set(b_, opcode, opcode);
   EXPECT_EQ(msg_errno_get(b_), 0);
   msg_options_set(b_, MSG_OPTIONS_MAX + 1, 1);  // table full: not kept
   EXPECT_EQ(msg_errno_get(b_), ENOSPC);
@@ -262,7 +265,8 @@ int run_echo_child(uint32_t sap, int ready_fd) {
     msg_t *m = msg_recv(h, 10000);
     if (m == nullptr) return 3;
     const uint32_t opcode = msg_opcode_get(m);
-    const int rc = msg_send(h, 0, 0, 0, msg_payload_get(m), msg_payload_size(m), nullptr, m, nullptr);
+    const int rc =
+        msg_send(h, 0, 0, 0, msg_payload_get(m), msg_payload_size(m), nullptr, m, nullptr);
     msg_free(m);
     if (rc != 0) return 4;
     if (opcode == 0) return 0;

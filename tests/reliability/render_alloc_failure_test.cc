@@ -62,6 +62,8 @@ TEST(RenderAllocFailure, HandleInitLeavesNothingBehind) {
       EXPECT_TRUE(no_leaks_now()) << "allocation " << nth;
     });
     EXPECT_EQ(sites, 2u);  // the record and the tx block
+    std::printf("acfg_tlv_hdl_init (%s): %u allocation sites failed in turn\n",
+                mode == Mode::kOnce ? "once" : "from then on", sites);
   }
 }
 
@@ -89,6 +91,8 @@ TEST(RenderAllocFailure, SlotRenderingConsumesTheHandleAndAddsNoStaleText) {
       acfg_tlv_hdl_delete(slot);
     });
     EXPECT_GE(sites, 2u);  // the saved copy, and the replacement handle
+    std::printf("acfg_elem_tlv_add_indent (%s): %u allocation sites failed in turn\n",
+                mode == Mode::kOnce ? "once" : "from then on", sites);
     EXPECT_TRUE(no_leaks_now());
   }
 }
@@ -108,6 +112,8 @@ TEST(RenderAllocFailure, OldRenderingKeepsTheHandleOnFailure) {
       acfg_tlv_hdl_delete(hdl);  // still the caller's
     });
     EXPECT_GE(sites, 1u);
+    std::printf("acfg_elem_tlv_add_indent_old (%s): %u allocation sites failed in turn\n",
+                mode == Mode::kOnce ? "once" : "from then on", sites);
     EXPECT_TRUE(no_leaks_now());
   }
 }
@@ -134,6 +140,8 @@ TEST(RenderAllocFailure, MessageEntryFailureLeavesTheTableUnchanged) {
       acfg_service_info_cleanup(tree);  // the handle was consumed on every path
     });
     EXPECT_EQ(sites, 2u);  // the interface key and the message copy
+    std::printf("acfg_elem_ifindex_tlv_add_indent_old (%s): %u allocation sites failed in turn\n",
+                mode == Mode::kOnce ? "once" : "from then on", sites);
     EXPECT_TRUE(no_leaks_now());
   }
 }

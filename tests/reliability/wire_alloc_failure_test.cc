@@ -3,6 +3,7 @@
 // keeps what it promises to keep, and leaks nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -102,6 +103,8 @@ TEST(WireAllocFailure, ReassemblyAndDecodingReportNoMemory) {
       EXPECT_TRUE(no_leaks_now()) << "allocation " << nth;
     });
     EXPECT_EQ(sites, 2u);  // the body and the decoded records
+    std::printf("reassembly and decoding (%s): %u allocation sites failed in turn\n",
+                mode == Mode::kOnce ? "once" : "from then on", sites);
   }
   msg_free(chunk);
 }

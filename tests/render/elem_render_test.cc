@@ -117,10 +117,9 @@ TEST_F(ElemRenderTest, NothingRenderedAddsNothing) {
     std::function<void(acfg_tlv_hdl *)> arrange;
     uint32_t status;
   } cases[] = {
-      {"saved copy not allocated", [](acfg_tlv_hdl *) { failalloc::arm(1, failalloc::Mode::kOnce); },
-       ACFG_E_NOMEM},
-      {"renderer left no text", [](acfg_tlv_hdl *) { spy.leave_null = true; },
-       ACFG_E_BAD_MESSAGE},
+      {"saved copy not allocated",
+       [](acfg_tlv_hdl *) { failalloc::arm(1, failalloc::Mode::kOnce); }, ACFG_E_NOMEM},
+      {"renderer left no text", [](acfg_tlv_hdl *) { spy.leave_null = true; }, ACFG_E_BAD_MESSAGE},
       {"tx positions lie",
        [](acfg_tlv_hdl *hdl) {
          auto *tx = static_cast<cli_tx_hdr *>(cli_rx_tx_get(hdl));
@@ -192,9 +191,10 @@ TEST_F(ElemRenderTest, OldFormKeepsTheHandleOnFailure) {
     bool saved_copy_left;
   } cases[] = {
       {"missing element", true, [] {}, 2, ACFG_E_NOT_FOUND, true},
-      {"debug render copy", true, [] { failalloc::arm(1, failalloc::Mode::kOnce); }, 1, ACFG_E_NOMEM,
-       true},
-      {"saved copy", true, [] { failalloc::arm(2, failalloc::Mode::kOnce); }, 1, ACFG_E_NOMEM, false},
+      {"debug render copy", true, [] { failalloc::arm(1, failalloc::Mode::kOnce); }, 1,
+       ACFG_E_NOMEM, true},
+      {"saved copy", true, [] { failalloc::arm(2, failalloc::Mode::kOnce); }, 1, ACFG_E_NOMEM,
+       false},
       {"saved copy, no debug element", false, [] { failalloc::arm(1, failalloc::Mode::kOnce); }, 1,
        ACFG_E_NOMEM, false},
   };

@@ -2,19 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <set>
 
 #include "acfg/request.h"
 #include "acfg/service.h"
 #include "platform/msg.h"
+#include "support/msg_ptr.h"
 
 namespace {
 
-struct MsgFree {
-  void operator()(msg_t *m) const { msg_free(m); }
-};
-using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+using acfg_test::MsgPtr;
 
 TEST(LibraryTable, RowsAreSoundAndSearchFindsTheFirst) {
   ASSERT_EQ(acfg_cfg_cb_table_size, ACFG_CFG_CB_TABLE_ROWS);

@@ -5,13 +5,13 @@
 #include <dlfcn.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "acfg/request.h"
 #include "acfg/service.h"
 #include "acfg/trace.h"
 #include "platform/msg.h"
+#include "support/msg_ptr.h"
 
 namespace {
 
@@ -63,10 +63,7 @@ void *msg_payload_get(const msg_t *message) {
 
 namespace {
 
-struct MsgFree {
-  void operator()(msg_t *m) const { msg_free(m); }
-};
-using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+using acfg_test::MsgPtr;
 
 MsgPtr request(uint32_t opcode, int32_t cfg_type) {
   acfg_req_payload payload{};

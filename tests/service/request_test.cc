@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "acfg/request.h"
 #include "platform/msg.h"
 #include "platform/vsan.h"
+#include "support/msg_ptr.h"
 
 // calloc of this process, so that one chosen allocation can be made to fail. memset is
 // called through a volatile pointer so that the compiler cannot fold malloc and memset back
@@ -33,10 +33,7 @@ extern "C" void *calloc(size_t count, size_t size) {
 
 namespace {
 
-struct MsgFree {
-  void operator()(msg_t *m) const { msg_free(m); }
-};
-using MsgPtr = std::unique_ptr<msg_t, MsgFree>;
+using acfg_test::MsgPtr;
 
 // A request payload with room for ifindex_slots interface indexes, zero-filled.
 class Request {
@@ -59,8 +56,9 @@ class Request {
 };
 
 std::vector<uint32_t> list_entries(const acfg_ifindex_list &list) {
-  return list.ifindexes != nullptr ? std::vector<uint32_t>(list.ifindexes, list.ifindexes + list.count)
-                                   : std::vector<uint32_t>{};
+  return list.ifindexes != nullptr
+             ? std::vector<uint32_t>(list.ifindexes, list.ifindexes + list.count)
+             : std::vector<uint32_t>{};
 }
 
 // ---- Scalar fields, whole and cut short ---------------------------------------------
@@ -83,7 +81,8 @@ const ScalarField kScalars[] = {
     {"display_type", 1048, acfg_cfg_display_type_get},
     {"display_subtype", 1052, acfg_cfg_display_subtype_get},
     {"display_subtype (req)", 1052, acfg_req_cfg_display_subtype_get},
-    {"excl_provision", 1056, [](const msg_t *m) { return static_cast<uint32_t>(acfg_req_is_excl_provision(m)); }},
+    {"excl_provision", 1056,
+     [](const msg_t *m) { return static_cast<uint32_t>(acfg_req_is_excl_provision(m)); }},
     {"comp_id", 1060, acfg_comp_id_get},
     {"sap", 1068, acfg_sap_get},
     {"properties", 1036, read_property},
@@ -93,7 +92,8 @@ const ScalarField kScalars[] = {
 Request request_with_distinct_scalars() {
   Request r;
   for (const ScalarField &f : kScalars) {
-    const uint32_t value = f.read == read_property ? 0x100 : static_cast<uint32_t>(f.offset) * 3 + 1;
+    const uint32_t value =
+        f.read == read_property ? 0x100 : static_cast<uint32_t>(f.offset) * 3 + 1;
     std::memcpy(r.bytes() + f.offset, &value, f.offset == 1056 ? 1 : 4);
   }
   return r;
@@ -305,7 +305,8 @@ std::string copy_out(const TextField &f, const msg_t *m) {
   EXPECT_EQ(dst[f.dst_size], kSentinel) << f.name << ": written past its buffer";
   EXPECT_EQ(dst[f.dst_size - 1], '\0') << f.name << ": not terminated";
   const std::string text(dst.data());
-  for (size_t i = text.size(); i < f.dst_size; ++i) EXPECT_EQ(dst[i], '\0') << f.name << " byte " << i;
+  for (size_t i = text.size(); i < f.dst_size; ++i)
+    EXPECT_EQ(dst[i], '\0') << f.name << " byte " << i;
   return text;
 }
 
@@ -342,7 +343,8 @@ TEST(RequestPinfo, ConfigurationTypeFromTheFlagWord) {
   std::vector<uint32_t> record(ACFG_PINFO_FLAGS_OFFSET / 4 + 1, 0xFFFFFFFFu);
   for (const Case &c : cases) {
     record[ACFG_PINFO_FLAGS_OFFSET / 4] = c.flags;
-    EXPECT_EQ(acfg_pinfo_cfg_type_get(reinterpret_cast<const acfg_pinfo *>(record.data())), c.type) << c.flags;
+    EXPECT_EQ(acfg_pinfo_cfg_type_get(reinterpret_cast<const acfg_pinfo *>(record.data())), c.type)
+        << c.flags;
   }
   EXPECT_EQ(acfg_pinfo_cfg_type_get(nullptr), 1);
 }

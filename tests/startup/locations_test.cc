@@ -1,7 +1,6 @@
 // Configuration locations from requests, process records and the caller's parts.
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,14 +8,12 @@
 
 #include "acfg/startup.h"
 #include "platform/msg.h"
+#include "support/msg_ptr.h"
 #include "support/traces.h"
 
 namespace {
 
-struct MessageFreer {
-  void operator()(msg_t *message) const { msg_free(message); }
-};
-using Message = std::unique_ptr<msg_t, MessageFreer>;
+using Message = acfg_test::MsgPtr;
 
 // A request whose startup_dir and cmdline fields hold the given bytes (not necessarily
 // terminated), cut to size bytes of payload.
@@ -113,7 +110,8 @@ TEST(Locations, UriComplete) {
       {"/cfg/bin", "vlan", ".cfg", "/cfg/bin/vlan.cfg"},
       {nullptr, "b", nullptr, "/b"},
   };
-  for (const auto &c : cases) EXPECT_STREQ(acfg_uri_complete(c.prefix, c.middle, c.suffix), c.expected);
+  for (const auto &c : cases)
+    EXPECT_STREQ(acfg_uri_complete(c.prefix, c.middle, c.suffix), c.expected);
 
   const std::string prefix(200, 'p'), middle(100, 'm');
   EXPECT_EQ(std::string(acfg_uri_complete(prefix.c_str(), middle.c_str(), ".cfg")),

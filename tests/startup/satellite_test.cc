@@ -65,7 +65,9 @@ class SatelliteTest : public testing::Test {
     dbg_hist_clear();
   }
 
-  std::string zeb_file(int zeb_id) const { return dir / ("zeb_id_" + std::to_string(zeb_id) + ".cfg"); }
+  std::string zeb_file(int zeb_id) const {
+    return dir / ("zeb_id_" + std::to_string(zeb_id) + ".cfg");
+  }
 
   uint32_t split(int zeb_id, const std::string &source, int mode = ACFG_ZEB_WRITE_TRUNCATE) {
     write_file(src, source);
