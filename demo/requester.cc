@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "demo.h"
-#include "response_print.h"
 #include "platform/msg.h"
 #include "platform/vsan.h"
+#include "response_print.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ void set_vlan(acfg_req_payload *p, unsigned vlan) {
   p->vlan_bits[vlan / 8] = static_cast<uint8_t>(p->vlan_bits[vlan / 8] | (0x80u >> (vlan % 8)));
 }
 
-void copy_text(char *field, size_t size, const char *text) { std::snprintf(field, size, "%s", text); }
+void copy_text(char *field, size_t size, const char *text) {
+  std::snprintf(field, size, "%s", text);
+}
 
 RequestPayload running_config_request() {
   const uint32_t ifindexes[] = {0x1A001000u, 0x1A002000u};
@@ -73,7 +75,8 @@ int send_when_listening(msg_handle_t *handle, const RequestPayload &request) {
 int main() {
   msg_handle_t *handle = msg_open(DEMO_REQUESTER_SAP);
   if (handle == nullptr) {
-    std::fprintf(stderr, "requester: cannot open SAP %u: %s\n", DEMO_REQUESTER_SAP, std::strerror(errno));
+    std::fprintf(stderr, "requester: cannot open SAP %u: %s\n", DEMO_REQUESTER_SAP,
+                 std::strerror(errno));
     return 1;
   }
   const RequestPayload request = running_config_request();

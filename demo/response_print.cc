@@ -48,7 +48,9 @@ void print_body(std::string_view body) {
   std::printf("  ... and %zu more lines\n", more);
 }
 
-bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool is_digit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // Text order in which a run of digits counts as its number: "vlan 2" before "vlan 10".
 bool natural_less(std::string_view a, std::string_view b) {
@@ -118,8 +120,8 @@ void print_element(const acfg_rsp_elem &e) {
     heads[i] = std::string("interface ") + name;
     const auto *text = static_cast<const char *>(e.intfs[i].data);
     intfs.push_back({heads[i], e.intfs[i].kind == ACFG_RSP_INTF_TEXT
-                               ? std::string_view(text, e.intfs[i].size)
-                               : std::string_view("(command message)")});
+                                   ? std::string_view(text, e.intfs[i].size)
+                                   : std::string_view("(command message)")});
   }
   print_sections("per-interface entries", std::move(intfs));
 }

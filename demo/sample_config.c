@@ -45,9 +45,13 @@ enum {
 };
 
 /* The tenant VRF of a gateway VLAN: the VLANs are dealt out to the tenants in turn. */
-static int vrf_of_vlan(int vlan) { return vlan % VRF_COUNT + 1; }
+static int vrf_of_vlan(int vlan) {
+  return vlan % VRF_COUNT + 1;
+}
 
-static void vrf_name(char *name, size_t size, int vrf) { snprintf(name, size, "tenant-%d", vrf); }
+static void vrf_name(char *name, size_t size, int vrf) {
+  snprintf(name, size, "tenant-%d", vrf);
+}
 
 /* Appends one command, formatted, at depth to the command tree of handle. A null handle
  * (none could be made) takes nothing, and its rendering then reports it. */
@@ -112,8 +116,7 @@ static void add_vlan_configuration(acfg_service_info *hdl) {
   for (int32_t vlan = GATEWAY_FIRST_VLAN; vlan < GATEWAY_FIRST_VLAN + CONFIGURED_VLAN_COUNT;
        ++vlan) {
     acfg_elem_vlan_config_key_add_indent(hdl, ELEM_VLAN_CONFIG, vlan);
-    acfg_elem_vlan_config_key_str_add_indent(hdl, ELEM_VLAN_CONFIG, vlan, "ip igmp snooping\n",
-                                             1);
+    acfg_elem_vlan_config_key_str_add_indent(hdl, ELEM_VLAN_CONFIG, vlan, "ip igmp snooping\n", 1);
     snprintf(line, sizeof line, "ip igmp snooping querier 10.%d.%d.2\n", vrf_of_vlan(vlan),
              (int)vlan);
     acfg_elem_vlan_config_key_str_add_indent(hdl, ELEM_VLAN_CONFIG, vlan, line, 1);
@@ -168,8 +171,7 @@ static void add_interfaces(acfg_service_info *hdl) {
         add_uplink_port(hdl, slot, port);
       else
         add_access_port(hdl, slot, port);
-      acfg_elem_ifindex_str_add(hdl, ELEM_INTERFACES, ifindex_ethernet(slot, port),
-                                "mtu 9216\n");
+      acfg_elem_ifindex_str_add(hdl, ELEM_INTERFACES, ifindex_ethernet(slot, port), "mtu 9216\n");
     }
   }
 }

@@ -11,10 +11,10 @@
 #include <string.h>
 
 #include "demo.h"
-#include "sample_config.h"
 #include "platform/dbg.h"
 #include "platform/msg.h"
 #include "platform/vsan.h"
+#include "sample_config.h"
 
 /* What the service hands the library as ctx, and gets back in its generator. */
 struct service {
@@ -90,8 +90,8 @@ int32_t acfgcb_cfg_gen(msg_handle_t *handle, msg_t *msg, uintptr_t ctx) {
   printf("%s: generation request %u on SAP %u from SAP %u\n", service->name, service->requests,
          msg_sap_get(handle), msg_sender_sap_get(msg));
   printf("  configuration type %d, display type %u/%u, component %u, SAP %u\n",
-         acfg_cfg_type_get(msg), acfg_cfg_display_type_get(msg),
-         acfg_cfg_display_subtype_get(msg), acfg_comp_id_get(msg), acfg_sap_get(msg));
+         acfg_cfg_type_get(msg), acfg_cfg_display_type_get(msg), acfg_cfg_display_subtype_get(msg),
+         acfg_comp_id_get(msg), acfg_sap_get(msg));
   print_vsans(msg);
   print_vlans(msg);
   print_interfaces(msg);
@@ -123,7 +123,8 @@ int main(void) {
 
   msg_handle_t *handle = msg_open(DEMO_SERVICE_SAP);
   if (handle == NULL) {
-    fprintf(stderr, "%s: cannot open SAP %u: %s\n", service.name, DEMO_SERVICE_SAP, strerror(errno));
+    fprintf(stderr, "%s: cannot open SAP %u: %s\n", service.name, DEMO_SERVICE_SAP,
+            strerror(errno));
     return EXIT_FAILURE;
   }
   const uint32_t dbg_elem = dbg_elem_create(service.name);
