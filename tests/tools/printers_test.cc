@@ -92,9 +92,29 @@ TEST(TextPrinter, RendersMessagesLeftForTheRequester) {
             "rendered 2\n"
             "! two\n"
             "interface Ethernet1/4\n"
-            "rendered 3\n"
+            "  rendered 3\n"
             "interface Ethernet1/5\n"
             "  ! command message, 1 bytes, not rendered\n");
+}
+
+// Text rendered from a command tree is stored flush left; under its section it moves one
+// level in as a whole, keeping its own nesting. Text the generator indented stays as it is.
+TEST(TextPrinter, FlushLeftSectionBodiesMoveOneLevelIn) {
+  Element element;
+  element.ref = {1, 1};
+  element.interfaces = {{4, "hsrp 100\n  priority 110\n\nno shutdown\n", {}},
+                        {5, "  mtu 9216\n", {}}};
+  std::vector<Response> responses = {{1, 0, {element}}};
+  std::ostringstream out;
+  print_text(out, arrange(responses), name_of, refuse_all);
+  EXPECT_EQ(out.str(),
+            "interface Ethernet1/4\n"
+            "  hsrp 100\n"
+            "    priority 110\n"
+            "\n"
+            "  no shutdown\n"
+            "interface Ethernet1/5\n"
+            "  mtu 9216\n");
 }
 
 TEST(TextPrinter, EmptyConfigurationPrintsNothing) {

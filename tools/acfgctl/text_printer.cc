@@ -22,6 +22,24 @@ std::string rendered(const std::vector<uint8_t> &message, const MessageRenderer 
   return "  ! command message, " + std::to_string(message.size()) + " bytes, not rendered\n";
 }
 
+// A section's body as it is printed under its opening line. Text rendered from a command
+// tree starts at depth 0, flush left, as the library stores it; such a piece is indented by
+// one level as a whole, so that its own nesting is kept.
+std::string as_section_body(const std::string &piece) {
+  if (piece.empty() || piece.front() == ' ') return piece;
+  std::string body;
+  body.reserve(piece.size() + piece.size() / 8);
+  size_t at = 0;
+  while (at < piece.size()) {
+    size_t end = piece.find('\n', at);
+    end = end == std::string::npos ? piece.size() : end + 1;
+    if (end - at > 1) body += "  ";  // empty lines stay empty
+    body.append(piece, at, end - at);
+    at = end;
+  }
+  return body;
+}
+
 Sections gather_sections(const Element &element, const InterfaceNamer &name_of,
                          const MessageRenderer &render) {
   Sections sections;
@@ -58,7 +76,7 @@ void print_text(std::ostream &out, const View &view, const InterfaceNamer &name_
                      [](auto *a, auto *b) { return natural_less(a->first, b->first); });
     for (const auto *section : in_order) {
       out << section->first << '\n';
-      for (const std::string &piece : section->second) print_lines(out, piece);
+      for (const std::string &piece : section->second) print_lines(out, as_section_body(piece));
     }
   }
 }
