@@ -149,10 +149,10 @@ TEST_F(Acfgctl, ShowRunRendersMessagesLeftForTheRequester) {
             "! trunks\n"
             "spanning-tree mode mst\n"
             "interface Ethernet1/3\n"
-            "switchport mode trunk\n"
-            "  switchport trunk allowed vlan 10\n"
+            "  switchport mode trunk\n"
+            "    switchport trunk allowed vlan 10\n"
             "interface port-channel20\n"
-            "lacp rate fast\n");
+            "  lacp rate fast\n");
   nlohmann::json element = nlohmann::json::parse(run("show-run --sap 2001 --json").out)["elements"][0];
   EXPECT_EQ(element["is_tlv"], 1);
   EXPECT_TRUE(element["message"].is_string());
