@@ -57,8 +57,8 @@ uint32_t receive_run(const std::vector<std::vector<uint8_t>> &chunks) {
   acfg_rsp_reasm_init(&r, 0);
   uint32_t status = ACFG_OK;
   for (const std::vector<uint8_t> &c : chunks) {
-    status = acfg_rsp_reasm_chunk_add(&r, ACFG_OPC_RESPONSE, c.data(),
-                                      static_cast<uint32_t>(c.size()));
+    status =
+        acfg_rsp_reasm_chunk_add(&r, ACFG_OPC_RESPONSE, c.data(), static_cast<uint32_t>(c.size()));
     if (status != ACFG_OK) break;
   }
   const uint8_t *body = nullptr;

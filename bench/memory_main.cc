@@ -27,12 +27,15 @@ long status_kb(const char *field) {
   long kb = 0;
   const size_t n = std::strlen(field);
   while (std::fgets(line, sizeof line, f) != nullptr)
-    if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::strtol(line + n + 1, nullptr, 10);
+    if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+      kb = std::strtol(line + n + 1, nullptr, 10);
   std::fclose(f);
   return kb;
 }
 
-size_t heap_in_use() { return mallinfo2().uordblks; }
+size_t heap_in_use() {
+  return mallinfo2().uordblks;
+}
 
 void measure(const Workload &w) {
   const long steps_peak_kb = status_kb("VmHWM");
@@ -43,13 +46,14 @@ void measure(const Workload &w) {
   send_mode_set(SendMode::kDiscard);
   const uint32_t status = acfg_respond(hdl, local_handle(), local_request());
   send_mode_set(SendMode::kForward);
-  std::printf("memory/%s: %u elements, %llu text bytes, body %llu bytes; tree %zu heap bytes "
-              "(%.2f x text); peak RSS %.1f MB (%.1f MB before the tree was built)%s\n",
-              w.name.c_str(), w.elements, static_cast<unsigned long long>(w.text_bytes),
-              static_cast<unsigned long long>(body), tree_bytes,
-              static_cast<double>(tree_bytes) / static_cast<double>(w.text_bytes),
-              status_kb("VmHWM") / 1024.0, steps_peak_kb / 1024.0,
-              status == ACFG_OK ? "" : " (respond failed)");
+  std::printf(
+      "memory/%s: %u elements, %llu text bytes, body %llu bytes; tree %zu heap bytes "
+      "(%.2f x text); peak RSS %.1f MB (%.1f MB before the tree was built)%s\n",
+      w.name.c_str(), w.elements, static_cast<unsigned long long>(w.text_bytes),
+      static_cast<unsigned long long>(body), tree_bytes,
+      static_cast<double>(tree_bytes) / static_cast<double>(w.text_bytes),
+      status_kb("VmHWM") / 1024.0, steps_peak_kb / 1024.0,
+      status == ACFG_OK ? "" : " (respond failed)");
 }
 
 }  // namespace

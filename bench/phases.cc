@@ -74,8 +74,8 @@ class Trees {
 constexpr uint32_t kTreeBatchMax = 256;
 
 void build_phase(benchmark::State &state, const Workload *w) {
-  const uint32_t batch = batch_size([&] { acfg_service_info_cleanup(tree_build(*w)); },
-                                    kTreeBatchMax);
+  const uint32_t batch =
+      batch_size([&] { acfg_service_info_cleanup(tree_build(*w)); }, kTreeBatchMax);
   Trees trees(*w, batch);
   timed(state, *w, body_size(*w), batch, [&] {
     const double ns = time_ns([&] {

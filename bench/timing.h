@@ -42,14 +42,15 @@ uint32_t batch_size(Fn &&fn, uint32_t cap) {
 }
 
 // What every benchmark reports: bytes per second of the response body, nanoseconds per
-// answer (one run of the workload), per element and per line, from the nanoseconds its timed batches took in all.
+// answer (one run of the workload), per element and per line, from the nanoseconds its timed
+// batches took in all.
 struct Totals {
   double ns = 0;      // timed nanoseconds, all iterations
   uint64_t runs = 0;  // workload runs timed, all iterations
 };
 
-inline void report(benchmark::State &state, const Totals &t, uint64_t body_bytes,
-                   uint32_t elements, uint32_t lines) {
+inline void report(benchmark::State &state, const Totals &t, uint64_t body_bytes, uint32_t elements,
+                   uint32_t lines) {
   state.SetBytesProcessed(static_cast<int64_t>(t.runs * body_bytes));
   const double runs = static_cast<double>(std::max<uint64_t>(t.runs, 1));
   state.counters["ns_per_elem"] = t.ns / runs / std::max<uint32_t>(elements, 1);

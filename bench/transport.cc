@@ -15,8 +15,8 @@ namespace acfg_bench {
 
 namespace {
 
-using SendFn = int (*)(msg_handle_t *, uint32_t, uint32_t, uint32_t, const void *, uint32_t,
-                       void *, const msg_t *, const uint32_t *);
+using SendFn = int (*)(msg_handle_t *, uint32_t, uint32_t, uint32_t, const void *, uint32_t, void *,
+                       const msg_t *, const uint32_t *);
 
 SendMode mode = SendMode::kForward;
 
@@ -71,7 +71,9 @@ bool word_received(msg_handle_t *h, uint32_t opcode, uint32_t *word) {
 
 }  // namespace
 
-void send_mode_set(SendMode m) { mode = m; }
+void send_mode_set(SendMode m) {
+  mode = m;
+}
 
 std::vector<std::vector<uint8_t>> &captured_payloads() {
   static std::vector<std::vector<uint8_t>> payloads;
@@ -117,13 +119,15 @@ extern "C" int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint3
                         const uint32_t *options) {
   using acfg_bench::SendMode;
   switch (acfg_bench::mode) {
-    case SendMode::kDiscard: return 0;
+    case SendMode::kDiscard:
+      return 0;
     case SendMode::kCapture: {
       const auto *bytes = static_cast<const uint8_t *>(data);
       acfg_bench::captured_payloads().emplace_back(bytes, bytes + length);
       return 0;
     }
-    case SendMode::kForward: break;
+    case SendMode::kForward:
+      break;
   }
   return acfg_bench::platform_send()(handle, node, sap, opcode, data, length, arg7, reply_to,
                                      options);

@@ -36,8 +36,8 @@ class Peer {
   Peer &operator=(const Peer &) = delete;
 
   bool ready() const { return ready_; }
-  msg_handle_t *handle() const { return handle_; }  // the responding side's handle
-  const msg_t *request() const { return request_; } // asks for answers to the peer
+  msg_handle_t *handle() const { return handle_; }   // the responding side's handle
+  const msg_t *request() const { return request_; }  // asks for answers to the peer
   // Waits for the peer to acknowledge one complete body; false when it reported a fault
   // or did not answer in time.
   bool body_acknowledged();

@@ -40,8 +40,7 @@ class Recorder {
     push({Op::kElem, 0, uuid, elem_id, arg, 0, nullptr});
     ++w_.elements;
   }
-  void text(Op op, uint32_t uuid, uint32_t elem_id, uint32_t arg, uint32_t level,
-            std::string t) {
+  void text(Op op, uint32_t uuid, uint32_t elem_id, uint32_t arg, uint32_t level, std::string t) {
     w_.text_bytes += t.size();
     ++w_.lines;
     push({op, level, uuid, elem_id, arg, 0, w_.keep(std::move(t))});
@@ -73,13 +72,19 @@ std::string padded(std::string line, uint32_t bytes, Recorder &r) {
 
 std::string interface_line(uint32_t k, Recorder &r) {
   switch (k % 6) {
-    case 0: return format("description link to rack %u port %u\n", r.random(64), r.random(48));
-    case 1: return "switchport mode trunk\n";
-    case 2: return format("switchport trunk allowed vlan %u-%u\n", 1 + r.random(100),
-                          200 + r.random(3000));
-    case 3: return "mtu 9216\n";
-    case 4: return format("channel-group %u mode active\n", 1 + r.random(512));
-    default: return "no shutdown\n";
+    case 0:
+      return format("description link to rack %u port %u\n", r.random(64), r.random(48));
+    case 1:
+      return "switchport mode trunk\n";
+    case 2:
+      return format("switchport trunk allowed vlan %u-%u\n", 1 + r.random(100),
+                    200 + r.random(3000));
+    case 3:
+      return "mtu 9216\n";
+    case 4:
+      return format("channel-group %u mode active\n", 1 + r.random(512));
+    default:
+      return "no shutdown\n";
   }
 }
 
@@ -140,8 +145,8 @@ Workload dependencies(uint32_t count) {
 }
 
 Workload snmp(uint32_t traps, uint32_t group_keys, uint32_t groups) {
-  static const char *const kFeatures[] = {"bgp", "ospf", "link", "entity", "config", "vtp",
-                                          "stpx", "rmon", "aaa", "license"};
+  static const char *const kFeatures[] = {"bgp", "ospf", "link", "entity", "config",
+                                          "vtp", "stpx", "rmon", "aaa",    "license"};
   Recorder r(format("snmp_%u_traps_%u_keys", traps, group_keys), 161);
   r.implied_elem();
   for (uint32_t t = 0; t < traps; ++t)
@@ -201,31 +206,37 @@ namespace {
 
 uint32_t library_step(acfg_service_info *hdl, const Step &s, acfg_tlv_hdl **pending) {
   switch (s.op) {
-    case Op::kElem: return acfg_elem_add(hdl, s.uuid, s.elem_id, s.arg);
+    case Op::kElem:
+      return acfg_elem_add(hdl, s.uuid, s.elem_id, s.arg);
     case Op::kLine:
       return acfg_external_elem_str_add_indent(hdl, s.uuid, s.elem_id, s.text, s.level);
-    case Op::kDep: return acfg_external_elem_dependency_add(hdl, s.uuid, s.elem_id, s.arg, s.arg2);
-    case Op::kCondDep: return acfg_elem_conditional_dependency_add(hdl, s.elem_id, s.arg, s.arg2);
-    case Op::kIntfDep: return acfg_elem_intf_dependency_add(hdl, s.elem_id, s.arg);
+    case Op::kDep:
+      return acfg_external_elem_dependency_add(hdl, s.uuid, s.elem_id, s.arg, s.arg2);
+    case Op::kCondDep:
+      return acfg_elem_conditional_dependency_add(hdl, s.elem_id, s.arg, s.arg2);
+    case Op::kIntfDep:
+      return acfg_elem_intf_dependency_add(hdl, s.elem_id, s.arg);
     case Op::kVlanKey:
       return acfg_elem_vlan_key_add_indent(hdl, s.elem_id, static_cast<int32_t>(s.arg));
     case Op::kVlanKeyStr:
-      return acfg_elem_vlan_key_str_add_indent(hdl, s.elem_id, static_cast<int32_t>(s.arg),
-                                               s.text, s.level);
+      return acfg_elem_vlan_key_str_add_indent(hdl, s.elem_id, static_cast<int32_t>(s.arg), s.text,
+                                               s.level);
     case Op::kVlanConfigKeyStr:
-      return acfg_elem_vlan_config_key_str_add_indent(hdl, s.elem_id,
-                                                      static_cast<int32_t>(s.arg), s.text,
-                                                      s.level);
+      return acfg_elem_vlan_config_key_str_add_indent(hdl, s.elem_id, static_cast<int32_t>(s.arg),
+                                                      s.text, s.level);
     case Op::kIfindexText:
       return acfg_elem_ifindex_str_add_indent(hdl, s.elem_id, s.arg, s.text, s.level);
-    case Op::kSnmpTrap: return acfg_snmp_trap_config_str_add(hdl, s.text);
-    case Op::kGroupKey: return acfg_elem_group_config_str_add(hdl, s.uuid, s.elem_id, s.arg, s.text);
+    case Op::kSnmpTrap:
+      return acfg_snmp_trap_config_str_add(hdl, s.text);
+    case Op::kGroupKey:
+      return acfg_elem_group_config_str_add(hdl, s.uuid, s.elem_id, s.arg, s.text);
     case Op::kCommand:
       if (*pending == nullptr) *pending = acfg_tlv_hdl_init();
       if (*pending == nullptr) return ACFG_E_NOMEM;
       return cli_tx_cmd_add(cli_rx_tx_get(*pending), s.level, s.text) == 0 ? ACFG_OK
-                                                                            : ACFG_E_INVALID;
-    case Op::kRender: return acfg_elem_tlv_add_indent(hdl, s.elem_id, pending, 0);
+                                                                           : ACFG_E_INVALID;
+    case Op::kRender:
+      return acfg_elem_tlv_add_indent(hdl, s.elem_id, pending, 0);
   }
   return ACFG_E_INVALID;
 }
@@ -280,14 +291,22 @@ class DirectSink {
  private:
   void step(size_t i, const Step &s) {
     switch (s.op) {
-      case Op::kElem: create(s.uuid, s.elem_id, s.arg); return;
+      case Op::kElem:
+        create(s.uuid, s.elem_id, s.arg);
+        return;
       case Op::kLine:
         indent(named(i, s.uuid, s.elem_id)->text, s.level);
         g_string_append(current_->text, s.text);
         return;
-      case Op::kDep: dep(named(i, s.uuid, s.elem_id), s.arg, s.arg2, 0); return;
-      case Op::kCondDep: dep(named(i, 0, s.elem_id), s.arg, s.arg2, 1); return;
-      case Op::kIntfDep: dep(named(i, 0, s.elem_id), ACFG_INTF_DEP_UUID, s.arg, 0); return;
+      case Op::kDep:
+        dep(named(i, s.uuid, s.elem_id), s.arg, s.arg2, 0);
+        return;
+      case Op::kCondDep:
+        dep(named(i, 0, s.elem_id), s.arg, s.arg2, 1);
+        return;
+      case Op::kIntfDep:
+        dep(named(i, 0, s.elem_id), ACFG_INTF_DEP_UUID, s.arg, 0);
+        return;
       case Op::kVlanKey: {
         char key[32];
         std::snprintf(key, sizeof key, "vlan %d\n", static_cast<int>(s.arg));
@@ -303,17 +322,20 @@ class DirectSink {
         key_str_add(named(i, 0, s.elem_id), key, s.text, s.level);
         return;
       }
-      case Op::kIfindexText: ifindex_text(named(i, 0, s.elem_id), s.arg, s.text, s.level); return;
+      case Op::kIfindexText:
+        ifindex_text(named(i, 0, s.elem_id), s.arg, s.text, s.level);
+        return;
       case Op::kSnmpTrap:
-        key_add(found_or_created(ACFG_SNMP_TRAP_UUID, ACFG_SNMP_TRAP_ELEM_ID,
-                                 ACFG_SNMP_TRAP_ELEM_ARG),
-                s.text, 0, s.text);
+        key_add(
+            found_or_created(ACFG_SNMP_TRAP_UUID, ACFG_SNMP_TRAP_ELEM_ID, ACFG_SNMP_TRAP_ELEM_ARG),
+            s.text, 0, s.text);
         return;
       case Op::kGroupKey:
         key_add(found_or_created(s.uuid, s.elem_id, s.arg), s.text, 0, s.text);
         return;
       case Op::kCommand:
-      case Op::kRender: break;
+      case Op::kRender:
+        break;
     }
     step_failed(w_, i, ACFG_E_INVALID);
   }
@@ -353,8 +375,8 @@ class DirectSink {
   }
 
   static void dep(acfg_elem_info *e, uint32_t uuid, uint32_t elem_id, uint32_t conditional) {
-    auto *d = must(
-        static_cast<acfg_elem_dependency *>(std::calloc(1, sizeof(acfg_elem_dependency))));
+    auto *d =
+        must(static_cast<acfg_elem_dependency *>(std::calloc(1, sizeof(acfg_elem_dependency))));
     *d = {uuid, elem_id, conditional, e->deps};
     e->deps = d;
     if (conditional == 1) e->flags |= ACFG_ELEM_FLAG_COND_DEP;

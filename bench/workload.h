@@ -22,19 +22,19 @@
 namespace acfg_bench {
 
 enum class Op : uint8_t {
-  kElem,             // acfg_elem_add(uuid, elem_id, arg)
-  kLine,             // acfg_external_elem_str_add_indent(uuid, elem_id, text, level)
-  kDep,              // acfg_external_elem_dependency_add(uuid, elem_id, arg, arg2)
-  kCondDep,          // acfg_elem_conditional_dependency_add(elem_id, arg, arg2)
-  kIntfDep,          // acfg_elem_intf_dependency_add(elem_id, arg)
-  kVlanKey,          // acfg_elem_vlan_key_add_indent(elem_id, arg)
-  kVlanKeyStr,       // acfg_elem_vlan_key_str_add_indent(elem_id, arg, text, level)
-  kVlanConfigKeyStr, // acfg_elem_vlan_config_key_str_add_indent(elem_id, arg, text, level)
-  kIfindexText,      // acfg_elem_ifindex_str_add_indent(elem_id, arg, text, level)
-  kSnmpTrap,         // acfg_snmp_trap_config_str_add(text)
-  kGroupKey,         // acfg_elem_group_config_str_add(uuid, elem_id, arg, text)
-  kCommand,          // cli_tx_cmd_add on the pending command handle (level = depth, text)
-  kRender,           // acfg_elem_tlv_add_indent(elem_id, pending handle, option 0)
+  kElem,              // acfg_elem_add(uuid, elem_id, arg)
+  kLine,              // acfg_external_elem_str_add_indent(uuid, elem_id, text, level)
+  kDep,               // acfg_external_elem_dependency_add(uuid, elem_id, arg, arg2)
+  kCondDep,           // acfg_elem_conditional_dependency_add(elem_id, arg, arg2)
+  kIntfDep,           // acfg_elem_intf_dependency_add(elem_id, arg)
+  kVlanKey,           // acfg_elem_vlan_key_add_indent(elem_id, arg)
+  kVlanKeyStr,        // acfg_elem_vlan_key_str_add_indent(elem_id, arg, text, level)
+  kVlanConfigKeyStr,  // acfg_elem_vlan_config_key_str_add_indent(elem_id, arg, text, level)
+  kIfindexText,       // acfg_elem_ifindex_str_add_indent(elem_id, arg, text, level)
+  kSnmpTrap,          // acfg_snmp_trap_config_str_add(text)
+  kGroupKey,          // acfg_elem_group_config_str_add(uuid, elem_id, arg, text)
+  kCommand,           // cli_tx_cmd_add on the pending command handle (level = depth, text)
+  kRender,            // acfg_elem_tlv_add_indent(elem_id, pending handle, option 0)
 };
 
 struct Step {

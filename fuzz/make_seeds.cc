@@ -128,10 +128,11 @@ Bytes pyld_message(std::initializer_list<std::pair<uint16_t, uint32_t>> records)
 
 // Captures what the library sends instead of sending it.
 extern "C" __attribute__((visibility("default"))) int msg_send(msg_handle_t *, uint32_t, uint32_t,
-                                                                uint32_t, const void *data,
-                                                                uint32_t length, void *,
-                                                                const msg_t *, const uint32_t *) {
-  g_sent.emplace_back(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
+                                                               uint32_t, const void *data,
+                                                               uint32_t length, void *,
+                                                               const msg_t *, const uint32_t *) {
+  g_sent.emplace_back(static_cast<const uint8_t *>(data),
+                      static_cast<const uint8_t *>(data) + length);
   return 0;
 }
 
@@ -156,7 +157,8 @@ int main(int argc, char **argv) {
   write_seed("rsp_stream", "small_chunks", chunk_stream(body, 96));
 
   // Checkpoint requests as the client sends them; their record areas seed the codec.
-  auto *handle = reinterpret_cast<msg_handle_t *>(&g_sent);  // never dereferenced: sends are captured
+  auto *handle =
+      reinterpret_cast<msg_handle_t *>(&g_sent);  // never dereferenced: sends are captured
   acfg_chkpoint_create_info create{};
   std::strcpy(create.name, "before-upgrade");
   std::strcpy(create.text2, "admin");
@@ -172,7 +174,8 @@ int main(int argc, char **argv) {
   Bytes cut = records;
   cut.resize(cut.size() - 3);  // the last record's length now runs past the payload
   write_seed("pyld", "last_record_cut", cut);
-  write_seed("chkpt_reply", "id_and_status", pyld_message({{ACFG_CHKPT_TLV_ID, 42}, {ACFG_CHKPT_TLV_STATUS, 0}}));
+  write_seed("chkpt_reply", "id_and_status",
+             pyld_message({{ACFG_CHKPT_TLV_ID, 42}, {ACFG_CHKPT_TLV_STATUS, 0}}));
   write_seed("chkpt_reply", "status_only", pyld_message({{ACFG_CHKPT_TLV_STATUS, 5}}));
   write_seed("chkpt_reply", "plain_words", Bytes{0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1});
 

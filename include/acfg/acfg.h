@@ -17,20 +17,20 @@
 #ifndef ACFG_ACFG_H
 #define ACFG_ACFG_H
 
-#include "acfg/status.h"
-#include "acfg/trace.h"
-#include "acfg/request.h"
-#include "acfg/service.h"
-#include "acfg/respond.h"
-#include "acfg/runtime.h"
-#include "acfg/elem.h"
-#include "acfg/snmp.h"
-#include "acfg/render.h"
-#include "acfg/pyld.h"
-#include "acfg/encode.h"
-#include "acfg/receive.h"
 #include "acfg/chkpt.h"
 #include "acfg/dispatch.h"
+#include "acfg/elem.h"
+#include "acfg/encode.h"
+#include "acfg/pyld.h"
+#include "acfg/receive.h"
+#include "acfg/render.h"
+#include "acfg/request.h"
+#include "acfg/respond.h"
+#include "acfg/runtime.h"
+#include "acfg/service.h"
+#include "acfg/snmp.h"
 #include "acfg/startup.h"
+#include "acfg/status.h"
+#include "acfg/trace.h"
 
 #endif

@@ -45,23 +45,23 @@ struct msg;
 
 /* Record types of the TLV messages. */
 enum acfg_chkpt_tlv_type {
-  ACFG_CHKPT_TLV_REQUEST = 1,    /* request code, second record of every request */
-  ACFG_CHKPT_TLV_TEXT2 = 2,      /* create: text2 */
-  ACFG_CHKPT_TLV_NAME = 4,       /* checkpoint name */
-  ACFG_CHKPT_TLV_VALUE5 = 5,     /* rollback to a file: value5 */
-  ACFG_CHKPT_TLV_FIXED6 = 6,     /* rollback to a file: always 0 */
-  ACFG_CHKPT_TLV_STATUS = 13,    /* replies: the peer's status */
-  ACFG_CHKPT_TLV_FIXED16 = 16,   /* rollback to a file: always 0xFFFFFFFF */
-  ACFG_CHKPT_TLV_TEXT20 = 20,    /* create: text20 */
-  ACFG_CHKPT_TLV_LEAD = 21,      /* always 1, first record of every request */
-  ACFG_CHKPT_TLV_FIXED22 = 22,   /* creates: always 2 */
-  ACFG_CHKPT_TLV_FLAGS = 23,     /* the caller's flags; 2 in a delete */
+  ACFG_CHKPT_TLV_REQUEST = 1,     /* request code, second record of every request */
+  ACFG_CHKPT_TLV_TEXT2 = 2,       /* create: text2 */
+  ACFG_CHKPT_TLV_NAME = 4,        /* checkpoint name */
+  ACFG_CHKPT_TLV_VALUE5 = 5,      /* rollback to a file: value5 */
+  ACFG_CHKPT_TLV_FIXED6 = 6,      /* rollback to a file: always 0 */
+  ACFG_CHKPT_TLV_STATUS = 13,     /* replies: the peer's status */
+  ACFG_CHKPT_TLV_FIXED16 = 16,    /* rollback to a file: always 0xFFFFFFFF */
+  ACFG_CHKPT_TLV_TEXT20 = 20,     /* create: text20 */
+  ACFG_CHKPT_TLV_LEAD = 21,       /* always 1, first record of every request */
+  ACFG_CHKPT_TLV_FIXED22 = 22,    /* creates: always 2 */
+  ACFG_CHKPT_TLV_FLAGS = 23,      /* the caller's flags; 2 in a delete */
   ACFG_CHKPT_TLV_RSP_FORMAT = 24, /* csm response: ACFG_CHKPT_RSP_FORMAT */
-  ACFG_CHKPT_TLV_ID = 25,        /* checkpoint id */
+  ACFG_CHKPT_TLV_ID = 25,         /* checkpoint id */
   ACFG_CHKPT_TLV_RSP_STATUS = 26, /* csm response: the service's status */
-  ACFG_CHKPT_TLV_TEXT27 = 27,    /* creates, with ACFG_CHKPT_FLAG_TEXT27: text27 */
-  ACFG_CHKPT_TLV_CFGFILE = 28,   /* configuration file name */
-  ACFG_CHKPT_TLV_VALUE31 = 31    /* rollback to a file: value31 */
+  ACFG_CHKPT_TLV_TEXT27 = 27,     /* creates, with ACFG_CHKPT_FLAG_TEXT27: text27 */
+  ACFG_CHKPT_TLV_CFGFILE = 28,    /* configuration file name */
+  ACFG_CHKPT_TLV_VALUE31 = 31     /* rollback to a file: value31 */
 };
 
 /* Request codes (record ACFG_CHKPT_TLV_REQUEST). */
@@ -145,11 +145,11 @@ ACFG_STATIC_ASSERT(offsetof(acfg_rollback_files_info, peer_words) == 96, "peer w
 /* Rollback by file request, sent as it is (844 bytes) after the library sets
  * htonl(ACFG_ROLLBACK_FLAG_BY_FILE) in flags. */
 typedef struct acfg_rollback_by_file_info {
-  char first[72];   /* must not be empty */
-  uint32_t flags;   /* ACFG_ROLLBACK_FLAG_PATH3 tested in host order */
-  char path1[256];  /* must not be empty */
-  char path2[256];  /* must not be empty */
-  char path3[256];  /* must not be empty with ACFG_ROLLBACK_FLAG_PATH3 */
+  char first[72];  /* must not be empty */
+  uint32_t flags;  /* ACFG_ROLLBACK_FLAG_PATH3 tested in host order */
+  char path1[256]; /* must not be empty */
+  char path2[256]; /* must not be empty */
+  char path3[256]; /* must not be empty with ACFG_ROLLBACK_FLAG_PATH3 */
 } acfg_rollback_by_file_info;
 
 ACFG_STATIC_ASSERT(sizeof(acfg_rollback_by_file_info) == 844, "by-file record is 844 bytes");
@@ -223,16 +223,14 @@ ACFG_EXPORT uint32_t acfg_send_rollback_req(struct msg_handle *handle,
 /* Sends the 112 bytes of *info as they are (ACFG_OPC_ROLLBACK_FILES): 0 when sent.
  * ACFG_E_INVALID for a null handle, info or arg or an empty string; ACFG_E_SEND. */
 ACFG_EXPORT uint32_t acfg_send_rollback_files_req(struct msg_handle *handle,
-                                                  const acfg_rollback_files_info *info,
-                                                  void *arg);
+                                                  const acfg_rollback_files_info *info, void *arg);
 
 /* Sets htonl(ACFG_ROLLBACK_FLAG_BY_FILE) in info->flags, where it stays, and sends the 844
  * bytes (ACFG_OPC_ROLLBACK_BY_FILE): 0 when sent. ACFG_E_INVALID, with the record
  * unchanged, for a null handle, info or arg, an empty first string, path1 or path2, or an
  * empty path3 with ACFG_ROLLBACK_FLAG_PATH3; ACFG_E_SEND when the transport refused. */
 ACFG_EXPORT uint32_t acfg_send_rollback_by_file_req(struct msg_handle *handle,
-                                                    acfg_rollback_by_file_info *info,
-                                                    void *arg);
+                                                    acfg_rollback_by_file_info *info, void *arg);
 
 /* Asks for a rollback to a configuration file (ACFG_OPC_ROLLBACK_CFGFILE). Records: LEAD
  * (1), REQUEST (ACFG_CHKPT_REQ_ROLLBACK_CFGFILE), CFGFILE, NAME, FIXED16 (0xFFFFFFFF),
@@ -263,8 +261,7 @@ ACFG_EXPORT uint32_t acfg_parse_rollback_files_reply(const struct msg *reply, ui
  * null status, a reply without payload or framing that lies, or a STATUS record shorter
  * than 4 bytes (*status 0); the payload codec's status when the record area cannot be
  * attached. */
-ACFG_EXPORT uint32_t acfg_parse_rollback_cfgfile_reply(const struct msg *reply,
-                                                       uint32_t *status);
+ACFG_EXPORT uint32_t acfg_parse_rollback_cfgfile_reply(const struct msg *reply, uint32_t *status);
 
 /* ---- The receiving side of checkpoint messages ------------------------------------- */
 

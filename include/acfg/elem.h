@@ -23,11 +23,7 @@
  * is_tlv is only the word that the element's header record carries. An empty table is
  * ACFG_ID_EMPTY; the first entry fixes the kind, and an operation that would add an entry
  * of the other kind is refused with ACFG_E_KIND. */
-typedef enum acfg_id_kind {
-  ACFG_ID_EMPTY = 0,
-  ACFG_ID_TEXT = 1,
-  ACFG_ID_MSG = 2
-} acfg_id_kind;
+typedef enum acfg_id_kind { ACFG_ID_EMPTY = 0, ACFG_ID_TEXT = 1, ACFG_ID_MSG = 2 } acfg_id_kind;
 
 typedef struct acfg_elem_dependency {
   uint32_t dep_uuid;    /* component of the element depended upon; 223 for an interface */
@@ -59,17 +55,17 @@ typedef struct acfg_elem_dependency {
 typedef struct acfg_elem_info {
   uint32_t uuid;
   uint32_t elem_id;
-  uint32_t is_tlv;   /* 1 when the requester is to render the per-interface entries */
-  uint32_t elem_arg; /* the generator's value, sent unchanged */
-  uint32_t flags;    /* property bits; 0x4 per-interface content, 0x8 conditional dependency */
-  GString *text;            /* the element's own lines */
-  GHashTable *id_table;     /* per-interface sections, keyed by a heap uint32_t index */
-  GHashTable *key_table;    /* key line -> acfg_key_info */
+  uint32_t is_tlv;       /* 1 when the requester is to render the per-interface entries */
+  uint32_t elem_arg;     /* the generator's value, sent unchanged */
+  uint32_t flags;        /* property bits; 0x4 per-interface content, 0x8 conditional dependency */
+  GString *text;         /* the element's own lines */
+  GHashTable *id_table;  /* per-interface sections, keyed by a heap uint32_t index */
+  GHashTable *key_table; /* key line -> acfg_key_info */
   GHashTable *keystr_table; /* key line -> GString of text gathered under it */
   void *rxh;                /* saved copy of the last rendered command message, or null */
   acfg_elem_dependency *deps;
   struct acfg_elem_info *next;
-  acfg_id_kind id_kind;     /* kind of every entry of id_table */
+  acfg_id_kind id_kind; /* kind of every entry of id_table */
 } acfg_elem_info;
 
 typedef struct acfg_service_info {
@@ -119,8 +115,8 @@ ACFG_EXPORT acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_i
  * tree's index spares the walk): 0 and *out set to it; ACFG_E_NOT_FOUND when there is
  * none, *out untouched. uuid is taken as given (0 is not the default here).
  * ACFG_E_INVALID for a null hdl or out. */
-ACFG_EXPORT uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid,
-                                           uint32_t elem_id, acfg_elem_info **out);
+ACFG_EXPORT uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                           acfg_elem_info **out);
 
 /* Adds element (uuid, elem_id) at the head of the list; when the tree's default uuid is
  * still 0 it becomes uuid. 0; ACFG_E_EXISTS when the element is there already,
@@ -149,8 +145,7 @@ ACFG_EXPORT acfg_elem_dependency *acfg_elem_dependency_create(uint32_t dep_uuid,
  * record cannot be allocated, ACFG_E_INVALID for a null hdl; nothing changes then. */
 ACFG_EXPORT uint32_t acfg_elem_dependency_add_internal(acfg_service_info *hdl, uint32_t uuid,
                                                        uint32_t elem_id, uint32_t dep_uuid,
-                                                       uint32_t dep_elem_id,
-                                                       uint32_t conditional);
+                                                       uint32_t dep_elem_id, uint32_t conditional);
 
 /* An unconditional dependency of element (default uuid, elem_id). */
 ACFG_EXPORT uint32_t acfg_elem_dependency_add(acfg_service_info *hdl, uint32_t elem_id,
@@ -167,9 +162,8 @@ ACFG_EXPORT uint32_t acfg_elem_intf_dependency_add(acfg_service_info *hdl, uint3
                                                    uint32_t dep_elem_id);
 
 /* A conditional dependency of element (default uuid, elem_id). */
-ACFG_EXPORT uint32_t acfg_elem_conditional_dependency_add(acfg_service_info *hdl,
-                                                          uint32_t elem_id, uint32_t dep_uuid,
-                                                          uint32_t dep_elem_id);
+ACFG_EXPORT uint32_t acfg_elem_conditional_dependency_add(acfg_service_info *hdl, uint32_t elem_id,
+                                                          uint32_t dep_uuid, uint32_t dep_elem_id);
 
 /* ---- Text lines --------------------------------------------------------------------- */
 
@@ -196,8 +190,7 @@ ACFG_EXPORT uint32_t acfg_external_elem_str_add_indent(acfg_service_info *hdl, u
                                                        uint32_t indent);
 
 /* As acfg_elem_str_add_indent() with no indentation. */
-ACFG_EXPORT uint32_t acfg_elem_str_add(acfg_service_info *hdl, uint32_t elem_id,
-                                       const char *str);
+ACFG_EXPORT uint32_t acfg_elem_str_add(acfg_service_info *hdl, uint32_t elem_id, const char *str);
 
 /* As acfg_external_elem_str_add_indent() with no indentation. */
 ACFG_EXPORT uint32_t acfg_external_elem_str_add(acfg_service_info *hdl, uint32_t uuid,
@@ -261,13 +254,12 @@ ACFG_EXPORT uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32
  * name (a VRF name is checked, and its key line made, before the element is looked up). */
 ACFG_EXPORT uint32_t acfg_elem_vlan_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                                    int32_t vlan);
-ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_add_indent(acfg_service_info *hdl,
-                                                          uint32_t elem_id, int32_t vlan);
+ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                          int32_t vlan);
 ACFG_EXPORT uint32_t acfg_elem_vdc_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                                   int32_t vdc, const char *text);
-ACFG_EXPORT uint32_t acfg_elem_ifindex_key_add_indent(acfg_service_info *hdl,
-                                                      uint32_t elem_id, uint32_t ifindex,
-                                                      const char *text);
+ACFG_EXPORT uint32_t acfg_elem_ifindex_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                      uint32_t ifindex, const char *text);
 ACFG_EXPORT uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                                   const char *vrf);
 
@@ -275,22 +267,21 @@ ACFG_EXPORT uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32
  * acfg_elem_key_str_add_indent() does, with its results; VLAN numbers are not checked.
  * ACFG_E_NOMEM also when the VRF key line cannot be allocated, ACFG_E_INVALID for a null
  * VRF name or text. */
-ACFG_EXPORT uint32_t acfg_elem_vlan_key_str_add_indent(acfg_service_info *hdl,
-                                                       uint32_t elem_id, int32_t vlan,
-                                                       const char *text, uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_vlan_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                       int32_t vlan, const char *text,
+                                                       uint32_t level);
 ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_str_add_indent(acfg_service_info *hdl,
                                                               uint32_t elem_id, int32_t vlan,
-                                                              const char *text,
-                                                              uint32_t level);
-ACFG_EXPORT uint32_t acfg_elem_vdc_key_str_add_indent(acfg_service_info *hdl,
-                                                      uint32_t elem_id, int32_t vdc,
-                                                      const char *text, uint32_t level);
-ACFG_EXPORT uint32_t acfg_elem_ifindex_key_str_add_indent(acfg_service_info *hdl,
-                                                          uint32_t elem_id, uint32_t ifindex,
-                                                          const char *text, uint32_t level);
-ACFG_EXPORT uint32_t acfg_elem_vrf_key_str_add_indent(acfg_service_info *hdl,
-                                                      uint32_t elem_id, const char *vrf,
-                                                      const char *text, uint32_t level);
+                                                              const char *text, uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_vdc_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                      int32_t vdc, const char *text,
+                                                      uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_ifindex_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                          uint32_t ifindex, const char *text,
+                                                          uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_vrf_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                      const char *vrf, const char *text,
+                                                      uint32_t level);
 
 /* ---- Per-interface text ------------------------------------------------------------- */
 
@@ -301,9 +292,9 @@ ACFG_EXPORT uint32_t acfg_elem_vrf_key_str_add_indent(acfg_service_info *hdl,
  * when its id_table holds command messages (id_kind ACFG_ID_MSG); ACFG_E_NOMEM when the
  * interface key cannot be allocated; ACFG_E_INVALID for a null hdl or text. Nothing
  * changes on failure. */
-ACFG_EXPORT uint32_t acfg_elem_ifindex_str_add_indent(acfg_service_info *hdl,
-                                                      uint32_t elem_id, uint32_t ifindex,
-                                                      const char *text, uint32_t level);
+ACFG_EXPORT uint32_t acfg_elem_ifindex_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
+                                                      uint32_t ifindex, const char *text,
+                                                      uint32_t level);
 
 /* As acfg_elem_ifindex_str_add_indent() with level 1. */
 ACFG_EXPORT uint32_t acfg_elem_ifindex_str_add(acfg_service_info *hdl, uint32_t elem_id,

@@ -99,8 +99,8 @@ ACFG_EXPORT uint32_t acfg_pyld_tlv_attach_payload(acfg_pyld_buf *handle, const v
  * inside the attached payload. ACFG_E_PYLD_NULL when any argument is null; at the end of
  * the payload, or for a record whose length runs past it, the buffer library's status,
  * with the fields read before the failure already written. */
-ACFG_EXPORT uint32_t acfg_pyld_tlv_get_next(acfg_pyld_buf *handle, uint16_t *type,
-                                            uint16_t *length, const void **value);
+ACFG_EXPORT uint32_t acfg_pyld_tlv_get_next(acfg_pyld_buf *handle, uint16_t *type, uint16_t *length,
+                                            const void **value);
 
 /* Reads records until one of type wanted: 0 with its length and value address. The
  * records passed over are consumed. When a read fails first, its status, with length and

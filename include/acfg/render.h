@@ -95,9 +95,8 @@ ACFG_EXPORT uint32_t acfg_elem_tlv_add_indent(acfg_service_info *service, uint32
 
 /* Adds the key "vdc N\n" with the text as its lines (rendering option 0); a key that is
  * there already keeps its first text. */
-ACFG_EXPORT uint32_t acfg_elem_vdc_key_tlv_add_indent(acfg_service_info *service,
-                                                      uint32_t elem_id, int32_t vdc,
-                                                      acfg_tlv_hdl **slot);
+ACFG_EXPORT uint32_t acfg_elem_vdc_key_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
+                                                      int32_t vdc, acfg_tlv_hdl **slot);
 
 /* Appends the text under the key string "vdc N\n". */
 ACFG_EXPORT uint32_t acfg_elem_vdc_key_str_tlv_add_indent(acfg_service_info *service,
@@ -107,13 +106,11 @@ ACFG_EXPORT uint32_t acfg_elem_vdc_key_str_tlv_add_indent(acfg_service_info *ser
 /* Appends the text under the key string "vlan N\n"; the number is not range-checked. */
 ACFG_EXPORT uint32_t acfg_elem_vlan_key_str_tlv_add_indent(acfg_service_info *service,
                                                            uint32_t elem_id, int32_t vlan,
-                                                           acfg_tlv_hdl **slot,
-                                                           uint32_t option);
+                                                           acfg_tlv_hdl **slot, uint32_t option);
 
 /* Appends the text under the key string "vlan configuration N\n". */
 ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_str_tlv_add_indent(acfg_service_info *service,
-                                                                  uint32_t elem_id,
-                                                                  int32_t vlan,
+                                                                  uint32_t elem_id, int32_t vlan,
                                                                   acfg_tlv_hdl **slot,
                                                                   uint32_t option);
 
@@ -133,9 +130,9 @@ ACFG_EXPORT uint32_t acfg_elem_tlv_add_indent_old(acfg_service_info *service, ui
  * ifindex of element (service uuid, elem_id) with acfg_elem_ifindex_str_add_indent(), as
  * a text entry. Slot handling and statuses as the five operations above; the add step
  * refuses with ACFG_E_KIND an element whose id_table holds message entries. */
-ACFG_EXPORT uint32_t acfg_elem_ifindex_tlv_add_indent(acfg_service_info *service,
-                                                      uint32_t elem_id, uint32_t ifindex,
-                                                      acfg_tlv_hdl **slot, uint32_t option);
+ACFG_EXPORT uint32_t acfg_elem_ifindex_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
+                                                      uint32_t ifindex, acfg_tlv_hdl **slot,
+                                                      uint32_t option);
 
 /* Stores a message entry copy of message under interface ifindex of element (service
  * uuid, elem_id): id_kind ACFG_ID_MSG, is_tlv 1, flag ACFG_ELEM_FLAG_PER_INTF. An entry
@@ -148,8 +145,7 @@ ACFG_EXPORT uint32_t acfg_elem_ifindex_tlv_add_indent(acfg_service_info *service
  * not cover its magic word (reported by a trace with a debug element, on standard output
  * without), ACFG_E_NOMEM when a copy cannot be allocated; id_table is unchanged then. */
 ACFG_EXPORT uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info *service,
-                                                               uint32_t elem_id,
-                                                               uint32_t ifindex,
+                                                               uint32_t elem_id, uint32_t ifindex,
                                                                const void *message);
 
 /* Stamps the tx message of hdl and stores it as acfg_elem_ifindex_tlv_add_indent_internal

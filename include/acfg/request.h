@@ -41,16 +41,16 @@ struct vsan_set;
  * A fixed part of 3072 bytes, then ifindex_count interface indexes. Host byte order; text
  * fields hold NUL-terminated text within the field. */
 typedef struct acfg_req_payload {
-  uint32_t reply_sap;                         /* the requester's SAP: responses go there */
-  uint8_t vsan_set[ACFG_VSAN_SET_SIZE];       /* VSANs to generate for, a platform VSAN set */
-  uint32_t vlan_bmp_len;                      /* 512; not read */
-  uint8_t vlan_bits[ACFG_VLAN_BMP_SIZE];      /* VLAN n: byte n / 8, mask 0x80 >> (n % 8) */
-  uint32_t properties;                        /* property bits, tested by the generator */
-  uint32_t filter_mode;                       /* the shell's execution filter mode */
-  int32_t cfg_type;                           /* 1 or 2 */
+  uint32_t reply_sap;                    /* the requester's SAP: responses go there */
+  uint8_t vsan_set[ACFG_VSAN_SET_SIZE];  /* VSANs to generate for, a platform VSAN set */
+  uint32_t vlan_bmp_len;                 /* 512; not read */
+  uint8_t vlan_bits[ACFG_VLAN_BMP_SIZE]; /* VLAN n: byte n / 8, mask 0x80 >> (n % 8) */
+  uint32_t properties;                   /* property bits, tested by the generator */
+  uint32_t filter_mode;                  /* the shell's execution filter mode */
+  int32_t cfg_type;                      /* 1 or 2 */
   uint32_t display_type;
   uint32_t display_subtype;
-  uint8_t excl_provision;                     /* exclude provisioning: 0 or not 0 */
+  uint8_t excl_provision; /* exclude provisioning: 0 or not 0 */
   uint8_t padding[3];
   uint32_t comp_id;                           /* component named by the requester */
   int32_t ifindex_count;                      /* entries in ifindexes; 0 or less: none */
@@ -59,10 +59,10 @@ typedef struct acfg_req_payload {
   uint32_t excl_sap_count;                    /* valid entries of excl_saps */
   char startup_dir[256];                      /* startup configuration directory */
   char profile_name[128];
-  char plist_name[128];                       /* prefix-list name */
-  char cmdline[256];                          /* the command line the user entered */
-  char vty_name[204];                         /* the user's terminal line, within 200 bytes */
-  uint32_t ifindexes[];                       /* interface indexes to generate for */
+  char plist_name[128]; /* prefix-list name */
+  char cmdline[256];    /* the command line the user entered */
+  char vty_name[204];   /* the user's terminal line, within 200 bytes */
+  uint32_t ifindexes[]; /* interface indexes to generate for */
 } acfg_req_payload;
 
 #define ACFG_REQ_FIXED_SIZE 3072u

@@ -20,7 +20,7 @@
 
 /* One node of a list of configuration file names (264 bytes on 32-bit builds). */
 typedef struct acfg_cfg_file_node {
-  uint8_t valid; /* non-zero: the node names a file; zero: skip it */
+  uint8_t valid;  /* non-zero: the node names a file; zero: skip it */
   char path[256]; /* NUL-terminated, at most 255 characters */
   struct acfg_cfg_file_node *next;
 } acfg_cfg_file_node;
@@ -74,8 +74,7 @@ ACFG_EXPORT uint32_t acfg_startup_cfg_get_vdcall(const char *out_path, uint8_t v
  * started, was killed by a signal or exited with a non-zero status; ACFG_E_TOO_LONG when
  * a path or the command line does not fit (nothing is run); ACFG_E_INVALID for a null
  * out_path. */
-ACFG_EXPORT uint32_t acfg_startup_cfg_get(void *sysm_handle, const char *out_path,
-                                          uint8_t verbose);
+ACFG_EXPORT uint32_t acfg_startup_cfg_get(void *sysm_handle, const char *out_path, uint8_t verbose);
 
 /* 1 when the file at path has the same contents as the reference file of an empty
  * configuration (diff finds no difference), else 0: also when either file is missing,

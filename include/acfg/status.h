@@ -12,27 +12,27 @@
 #include "acfg/export.h"
 
 /* X(name, code, text): the one table from which the constants and their texts are made. */
-#define ACFG_STATUS_MAP(X)                                                                 \
-  X(ACFG_OK, 0x00000000u, "success")                                                       \
-  X(ACFG_E_RANGE, 0x405F0001u, "value out of range")                                       \
-  X(ACFG_E_NOT_FOUND, 0x405F0002u, "element not in the tree")                              \
-  X(ACFG_E_EXISTS, 0x405F0003u, "element already exists")                                  \
-  X(ACFG_E_NOMEM, 0x405F0005u, "out of memory")                                            \
-  X(ACFG_E_NO_HANDLE, 0x405F0006u, "command handle, command message or leading record missing") \
-  X(ACFG_E_BAD_MESSAGE, 0x405F0007u, "bad magic word, or a required argument missing")     \
-  X(ACFG_E_KIND, 0x405F0008u, "per-interface entries of the other kind already present")   \
-  X(ACFG_E_TOO_LONG, 0x405F0009u, "text longer than its buffer")                           \
-  X(ACFG_E_INVALID, 0x405F0010u, "invalid argument")                                       \
-  X(ACFG_E_SEND, 0x405F0011u, "the message transport refused to send")                     \
-  X(ACFG_E_RSP_OPCODE, 0x405F0020u, "response: not a configuration response message")      \
-  X(ACFG_E_RSP_TRUNCATED, 0x405F0021u, "response: message shorter than its header or chunk") \
+#define ACFG_STATUS_MAP(X)                                                                       \
+  X(ACFG_OK, 0x00000000u, "success")                                                             \
+  X(ACFG_E_RANGE, 0x405F0001u, "value out of range")                                             \
+  X(ACFG_E_NOT_FOUND, 0x405F0002u, "element not in the tree")                                    \
+  X(ACFG_E_EXISTS, 0x405F0003u, "element already exists")                                        \
+  X(ACFG_E_NOMEM, 0x405F0005u, "out of memory")                                                  \
+  X(ACFG_E_NO_HANDLE, 0x405F0006u, "command handle, command message or leading record missing")  \
+  X(ACFG_E_BAD_MESSAGE, 0x405F0007u, "bad magic word, or a required argument missing")           \
+  X(ACFG_E_KIND, 0x405F0008u, "per-interface entries of the other kind already present")         \
+  X(ACFG_E_TOO_LONG, 0x405F0009u, "text longer than its buffer")                                 \
+  X(ACFG_E_INVALID, 0x405F0010u, "invalid argument")                                             \
+  X(ACFG_E_SEND, 0x405F0011u, "the message transport refused to send")                           \
+  X(ACFG_E_RSP_OPCODE, 0x405F0020u, "response: not a configuration response message")            \
+  X(ACFG_E_RSP_TRUNCATED, 0x405F0021u, "response: message shorter than its header or chunk")     \
   X(ACFG_E_RSP_SIZE, 0x405F0022u, "response: chunk or total size out of bounds or inconsistent") \
-  X(ACFG_E_RSP_ORDER, 0x405F0023u, "response: chunk out of order, or after the last one")  \
-  X(ACFG_E_RSP_INCOMPLETE, 0x405F0024u, "response: the stream ended before its last chunk") \
-  X(ACFG_E_RSP_MALFORMED, 0x405F0025u, "response: malformed record in the body")           \
-  X(ACFG_E_SHELL, 0x40540001u, "the shell command of a startup capture failed")            \
-  X(ACFG_E_NO_SAVED_CFG, 0x40540025u, "the saved configuration file does not exist")       \
-  X(ACFG_E_PYLD_ATTACH, 0x41D6001Fu, "payload codec: attach without handle, data or length") \
+  X(ACFG_E_RSP_ORDER, 0x405F0023u, "response: chunk out of order, or after the last one")        \
+  X(ACFG_E_RSP_INCOMPLETE, 0x405F0024u, "response: the stream ended before its last chunk")      \
+  X(ACFG_E_RSP_MALFORMED, 0x405F0025u, "response: malformed record in the body")                 \
+  X(ACFG_E_SHELL, 0x40540001u, "the shell command of a startup capture failed")                  \
+  X(ACFG_E_NO_SAVED_CFG, 0x40540025u, "the saved configuration file does not exist")             \
+  X(ACFG_E_PYLD_ATTACH, 0x41D6001Fu, "payload codec: attach without handle, data or length")     \
   X(ACFG_E_PYLD_NULL, 0x41D60020u, "payload codec: null argument")
 
 #define ACFG_STATUS_ENUM_ENTRY(name, code, text) name = code,

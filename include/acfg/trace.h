@@ -32,8 +32,8 @@ ACFG_EXPORT void acfg_trcmux_dbg_elem_set(uint32_t elem);
  * writes "NULL buffer pointer" and returns 1. Otherwise it prints the event's header
  * (dbg_hist_print_header(a5, name, a1, a3, a4)), then "  [text]" for event 0x510000 (top
  * bit ignored) or the line "Unknown Event" for any other, and returns 0. */
-ACFG_EXPORT int acfg_hist_print_event(const char *text, uint32_t a1, uint32_t event_id,
-                                      uint32_t a3, uint32_t a4, uint32_t a5);
+ACFG_EXPORT int acfg_hist_print_event(const char *text, uint32_t a1, uint32_t event_id, uint32_t a3,
+                                      uint32_t a4, uint32_t a5);
 
 ACFG_END_DECLS
 

@@ -11,7 +11,9 @@ constexpr uint32_t kLeadValue = 1;
 constexpr uint32_t kFixed22Value = 2;
 constexpr uint32_t kDeleteFlags = 2;
 
-bool wants_text27(uint32_t flags) { return (flags & ACFG_CHKPT_FLAG_TEXT27) != 0; }
+bool wants_text27(uint32_t flags) {
+  return (flags & ACFG_CHKPT_FLAG_TEXT27) != 0;
+}
 
 }  // namespace
 
@@ -40,8 +42,7 @@ uint32_t acfg_send_chkpoint_create_req(struct msg_handle *handle,
 }
 
 uint32_t acfg_send_chkpoint_create_cfgfile_req(struct msg_handle *handle,
-                                               const acfg_chkpoint_cfgfile_info *info,
-                                               void *arg) {
+                                               const acfg_chkpoint_cfgfile_info *info, void *arg) {
   using acfg::chkpt_text_fits;
   if (!handle || !info || !arg) return ACFG_E_BAD_MESSAGE;
   const bool text27 = wants_text27(info->flags);

@@ -64,8 +64,8 @@ uint32_t acfg_send_rollback_files_req(struct msg_handle *handle,
   return send_record(handle, ACFG_OPC_ROLLBACK_FILES, info, sizeof *info, arg);
 }
 
-uint32_t acfg_send_rollback_by_file_req(struct msg_handle *handle,
-                                        acfg_rollback_by_file_info *info, void *arg) {
+uint32_t acfg_send_rollback_by_file_req(struct msg_handle *handle, acfg_rollback_by_file_info *info,
+                                        void *arg) {
   if (!handle || !info || !arg) return ACFG_E_INVALID;
   if (info->first[0] == '\0' || info->path1[0] == '\0' || info->path2[0] == '\0') {
     return ACFG_E_INVALID;

@@ -38,8 +38,8 @@ uint32_t text_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id, uint3
   return acfg::key_add_with_lines(hdl, elem_id, text, text);
 }
 
-uint32_t rendered_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
-                      uint32_t elem_arg, acfg_tlv_hdl **slot) {
+uint32_t rendered_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id, uint32_t elem_arg,
+                      acfg_tlv_hdl **slot) {
   if (slot != nullptr && *slot != nullptr) acfg_elem_add(hdl, uuid, elem_id, elem_arg);
   const DefaultUuidScope scope(hdl, uuid);
   return acfg::render_slot(hdl, elem_id, slot, 0, nullptr, [&](const char *text) {
@@ -52,8 +52,7 @@ uint32_t rendered_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
 uint32_t acfg_snmp_trap_config_str_add(acfg_service_info *hdl, const char *text) {
   if (hdl == nullptr || text == nullptr) return ACFG_E_INVALID;
   acfg_trace("ACFG:(acfg_elem_snmp_trap_config_add_indent) snmp trap:%s", text);
-  return text_add(hdl, ACFG_SNMP_TRAP_UUID, ACFG_SNMP_TRAP_ELEM_ID, ACFG_SNMP_TRAP_ELEM_ARG,
-                  text);
+  return text_add(hdl, ACFG_SNMP_TRAP_UUID, ACFG_SNMP_TRAP_ELEM_ID, ACFG_SNMP_TRAP_ELEM_ARG, text);
 }
 
 uint32_t acfg_snmp_trap_config_tlv_add(acfg_service_info *hdl, acfg_tlv_hdl **slot) {
@@ -62,16 +61,15 @@ uint32_t acfg_snmp_trap_config_tlv_add(acfg_service_info *hdl, acfg_tlv_hdl **sl
                       slot);
 }
 
-uint32_t acfg_elem_group_config_str_add(acfg_service_info *hdl, uint32_t uuid,
-                                        uint32_t elem_id, uint32_t elem_arg, const char *text) {
+uint32_t acfg_elem_group_config_str_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                        uint32_t elem_arg, const char *text) {
   if (hdl == nullptr || text == nullptr) return ACFG_E_INVALID;
   acfg_trace("ACFG:(acfg_elem_group_config_str_add) str:%s", text);
   return text_add(hdl, uuid, elem_id, elem_arg, text);
 }
 
-uint32_t acfg_elem_group_config_tlv_add(acfg_service_info *hdl, uint32_t uuid,
-                                        uint32_t elem_id, uint32_t elem_arg,
-                                        acfg_tlv_hdl **slot) {
+uint32_t acfg_elem_group_config_tlv_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
+                                        uint32_t elem_arg, acfg_tlv_hdl **slot) {
   if (hdl == nullptr) return ACFG_E_INVALID;
   return rendered_add(hdl, uuid, elem_id, elem_arg, slot);
 }

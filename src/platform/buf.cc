@@ -206,6 +206,10 @@ uint32_t buf_release(void *handle) {
   return 0;
 }
 
-void buf_alloc_fault_set(uint32_t after) { g_allocs_before_fault = after; }
+void buf_alloc_fault_set(uint32_t after) {
+  g_allocs_before_fault = after;
+}
 
-void buf_alloc_fault_clear(void) { g_allocs_before_fault = -1; }
+void buf_alloc_fault_clear(void) {
+  g_allocs_before_fault = -1;
+}

@@ -18,7 +18,9 @@ cli_tlv_state cli_tlv_vars = {0, 0};
 
 namespace {
 
-uintptr_t address(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t address(const void *p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 
 int refuse(int e) {
   errno = e;
@@ -90,7 +92,9 @@ int cli_show_run_opt_cr(const void *message, uint32_t option) {
   return 0;
 }
 
-int cli_show_run_opt(const void *message) { return cli_show_run_opt_cr(message, 0); }
+int cli_show_run_opt(const void *message) {
+  return cli_show_run_opt_cr(message, 0);
+}
 
 void cli_sr_cmds_cleanup(void) {
   std::free(cli_sr_cmds);
@@ -98,6 +102,10 @@ void cli_sr_cmds_cleanup(void) {
   cli_sr_cmds_count = 0;
 }
 
-void cli_tlv_vars_init(void) { cli_tlv_vars = cli_tlv_state{1, 0}; }
+void cli_tlv_vars_init(void) {
+  cli_tlv_vars = cli_tlv_state{1, 0};
+}
 
-void cli_tlv_vars_reset(void) { cli_tlv_vars = cli_tlv_state{0, 0}; }
+void cli_tlv_vars_reset(void) {
+  cli_tlv_vars = cli_tlv_state{0, 0};
+}

@@ -25,11 +25,12 @@ extern "C" {
 
 /* Status codes of tlv32_array_add. */
 #define TLV32_OK 0u
-#define TLV32_E_ARG 0x7C000001u    /* null array, or null value with a non-zero length */
-#define TLV32_E_ARRAY 0x7C000002u  /* the length word exceeds the capacity or is not a
-                                      multiple of 4: not an array this operation wrote */
-#define TLV32_E_FULL 0x7C000003u   /* the record does not fit in the remaining capacity */
-#define TLV32_E_FLAGS 0x7C000004u  /* a flags argument other than 0 */
+#define TLV32_E_ARG 0x7C000001u /* null array, or null value with a non-zero length */
+#define TLV32_E_ARRAY                                                                 \
+  0x7C000002u                     /* the length word exceeds the capacity or is not a \
+                                     multiple of 4: not an array this operation wrote */
+#define TLV32_E_FULL 0x7C000003u  /* the record does not fit in the remaining capacity */
+#define TLV32_E_FLAGS 0x7C000004u /* a flags argument other than 0 */
 
 /* Bytes that a record of n bytes (header included) takes in an array: n rounded up to a
  * multiple of 4. Never less than n: for n above 0xFFFFFFFC, where the rounded value does

@@ -8,13 +8,17 @@ uintptr_t cli_queue = 0;
 
 namespace {
 
-cli_tx_hdr *tx_hdr(void *block) { return static_cast<cli_tx_hdr *>(block); }
+cli_tx_hdr *tx_hdr(void *block) {
+  return static_cast<cli_tx_hdr *>(block);
+}
 
 cli_msg_hdr *tx_msg(void *block) {
   return reinterpret_cast<cli_msg_hdr *>(static_cast<unsigned char *>(block) + CLI_TX_HDR_LEN);
 }
 
-uintptr_t address(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t address(const void *p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 
 }  // namespace
 

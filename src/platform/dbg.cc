@@ -88,7 +88,9 @@ void dbg_hist_print_header(uint32_t a5, const char *event_name, uint32_t a1, uin
   std::printf("[%u %u %u %u] %s", a5, a1, a3, a4, event_name != nullptr ? event_name : "?");
 }
 
-size_t dbg_hist_count(void) { return g_ring_count; }
+size_t dbg_hist_count(void) {
+  return g_ring_count;
+}
 
 int dbg_hist_get(size_t index, uint32_t *event, const void **record, uint32_t *length) {
   if (index >= g_ring_count) return -1;

@@ -4,6 +4,9 @@
 // process talking to itself never waits for its own reader.
 #include "platform/msg.h"
 
+#include <poll.h>
+#include <sys/uio.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -11,9 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <poll.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 struct msg {
   msg *next;  // link while the message waits in a handle's queue
@@ -99,8 +99,8 @@ msg *msg_alloc(uint32_t opcode, uint32_t sender_node, uint32_t sender_sap, uint3
     errno = ENOMEM;
     return nullptr;
   }
-  *m = msg{nullptr, opcode, sender_node, sender_sap, size,
-           size != 0 ? reinterpret_cast<unsigned char *>(m + 1) : nullptr};
+  *m = msg{nullptr,    opcode, sender_node,
+           sender_sap, size,   size != 0 ? reinterpret_cast<unsigned char *>(m + 1) : nullptr};
   return m;
 }
 
@@ -132,8 +132,8 @@ msg *dequeue(msg_handle *handle) {
   return m;
 }
 
-int deliver_locally(const msg_handle *sender, msg_handle *target, uint32_t opcode,
-                    const void *data, uint32_t length) {
+int deliver_locally(const msg_handle *sender, msg_handle *target, uint32_t opcode, const void *data,
+                    uint32_t length) {
   msg *m = msg_alloc(opcode, MSG_NODE_LOCAL, sender->sap, length);
   if (m == nullptr) return -1;
   if (length != 0) std::memcpy(m->payload, data, length);
@@ -301,9 +301,8 @@ void msg_close(msg_handle_t *handle) {
   std::free(handle);
 }
 
-int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode,
-             const void *data, uint32_t length, void *, const msg_t *reply_to,
-             const uint32_t *) {
+int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode, const void *data,
+             uint32_t length, void *, const msg_t *reply_to, const uint32_t *) {
   if (handle == nullptr || (data == nullptr && length != 0)) return fail(handle, EINVAL);
   if (length > MSG_PAYLOAD_MAX) return fail(handle, EMSGSIZE);
   if (handle->fault_armed && handle->fault_after == 0) return fail(handle, handle->fault_errno);
@@ -350,13 +349,19 @@ msg_t *msg_create(uint32_t opcode, uint32_t sender_sap, const void *payload, uin
   return m;
 }
 
-void msg_free(msg_t *message) { std::free(message); }
+void msg_free(msg_t *message) {
+  std::free(message);
+}
 
 void *msg_payload_get(const msg_t *message) {
   return message != nullptr ? message->payload : nullptr;
 }
-uint32_t msg_payload_size(const msg_t *message) { return message != nullptr ? message->size : 0; }
-uint32_t msg_opcode_get(const msg_t *message) { return message != nullptr ? message->opcode : 0; }
+uint32_t msg_payload_size(const msg_t *message) {
+  return message != nullptr ? message->size : 0;
+}
+uint32_t msg_opcode_get(const msg_t *message) {
+  return message != nullptr ? message->opcode : 0;
+}
 uint32_t msg_sender_node_get(const msg_t *message) {
   return message != nullptr ? message->sender_node : 0;
 }
@@ -364,7 +369,9 @@ uint32_t msg_sender_sap_get(const msg_t *message) {
   return message != nullptr ? message->sender_sap : 0;
 }
 
-uint32_t msg_sap_get(const msg_handle_t *handle) { return handle != nullptr ? handle->sap : 0; }
+uint32_t msg_sap_get(const msg_handle_t *handle) {
+  return handle != nullptr ? handle->sap : 0;
+}
 
 uint32_t msg_options_get(const msg_handle_t *handle, uint32_t opcode) {
   if (handle == nullptr) return 0;
@@ -383,7 +390,9 @@ void msg_options_set(msg_handle_t *handle, uint32_t opcode, uint32_t options) {
   if (i == handle->option_count) ++handle->option_count;
 }
 
-int msg_errno_get(const msg_handle_t *handle) { return handle != nullptr ? handle->last_errno : 0; }
+int msg_errno_get(const msg_handle_t *handle) {
+  return handle != nullptr ? handle->last_errno : 0;
+}
 
 void msg_send_fault_set(msg_handle_t *handle, uint32_t after, int error_number) {
   if (handle == nullptr) return;

@@ -66,9 +66,8 @@ void msg_close(msg_handle_t *handle);
  * Returns 0 when sent, -1 when not (errno: EINVAL for a null handle or null data with a
  * length, EMSGSIZE above MSG_PAYLOAD_MAX, ECONNREFUSED for nobody at the address, EAGAIN
  * when the receiver had no room in time, or an injected error). */
-int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode,
-             const void *data, uint32_t length, void *arg7, const msg_t *reply_to,
-             const uint32_t *options);
+int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode, const void *data,
+             uint32_t length, void *arg7, const msg_t *reply_to, const uint32_t *options);
 
 /* Waits up to timeout_ms (negative: for ever) for the next message on the handle.
  * Null on timeout (errno ETIMEDOUT) or failure. The message is the caller's: msg_free. */

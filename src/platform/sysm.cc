@@ -67,10 +67,10 @@ int take_reply_data(const msg_t *message, void **reply, uint32_t *reply_len) {
   void *block = std::malloc(length != 0 ? length : 1);
   if (block == nullptr) return fail(ENOMEM);
   if (length != 0)
-    std::memcpy(block,
-                static_cast<const unsigned char *>(msg_payload_get(message)) +
-                    sizeof(sysm_reply_hdr),
-                length);
+    std::memcpy(
+        block,
+        static_cast<const unsigned char *>(msg_payload_get(message)) + sizeof(sysm_reply_hdr),
+        length);
   *reply = block;
   *reply_len = length;
   return 0;
@@ -78,17 +78,16 @@ int take_reply_data(const msg_t *message, void **reply, uint32_t *reply_len) {
 
 }  // namespace
 
-int sysm_req_resp(uint32_t opcode, uint32_t mode, uint32_t node, void **reply,
-                  uint32_t *reply_len, const char *name, const char *detail, uint32_t sap,
-                  uint32_t id, uint32_t timeout_ms) {
+int sysm_req_resp(uint32_t opcode, uint32_t mode, uint32_t node, void **reply, uint32_t *reply_len,
+                  const char *name, const char *detail, uint32_t sap, uint32_t id,
+                  uint32_t timeout_ms) {
   if (reply == nullptr || reply_len == nullptr) return fail(EINVAL);
   sysm_request request{};
   request.xid = g_next_xid++;
   request.id = id;
   request.mode = mode;
   request.node = node;
-  if (!put_text(request.name, name) || !put_text(request.detail, detail))
-    return fail(ENAMETOOLONG);
+  if (!put_text(request.name, name) || !put_text(request.detail, detail)) return fail(ENAMETOOLONG);
 
   const std::unique_ptr<msg_handle_t, HandleCloser> handle(
       msg_open(SYSM_CLIENT_SAP_BASE | static_cast<uint32_t>(getpid())));
@@ -97,8 +96,9 @@ int sysm_req_resp(uint32_t opcode, uint32_t mode, uint32_t node, void **reply,
                nullptr, nullptr) < 0)
     return -1;
 
-  const long long wait_ms =
-      timeout_ms == 0 ? g_default_timeout_ms : timeout_ms > INT_MAX ? INT_MAX : timeout_ms;
+  const long long wait_ms = timeout_ms == 0        ? g_default_timeout_ms
+                            : timeout_ms > INT_MAX ? INT_MAX
+                                                   : timeout_ms;
   const long long deadline = now_ms() + wait_ms;
   for (;;) {
     const long long left = deadline - now_ms();

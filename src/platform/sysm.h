@@ -71,9 +71,9 @@ typedef struct sysm_reply_hdr {
  * or -1 with errno: ETIMEDOUT when no reply came in time, EBADMSG for a reply too short
  * or with a status that is not a positive int, ENAMETOOLONG for a text longer than
  * SYSM_TEXT_MAX - 1, EINVAL for null reply pointers, ENOMEM, or the transport's error. */
-int sysm_req_resp(uint32_t opcode, uint32_t mode, uint32_t node, void **reply,
-                  uint32_t *reply_len, const char *name, const char *detail, uint32_t sap,
-                  uint32_t id, uint32_t timeout_ms);
+int sysm_req_resp(uint32_t opcode, uint32_t mode, uint32_t node, void **reply, uint32_t *reply_len,
+                  const char *name, const char *detail, uint32_t sap, uint32_t id,
+                  uint32_t timeout_ms);
 
 /* The wait that a timeout of 0 stands for; a value of 0 or less restores the default. */
 void sysm_timeout_default_set(int timeout_ms);

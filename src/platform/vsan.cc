@@ -17,9 +17,13 @@ void member_count_set(vsan_set_t *set, uint32_t count) {
   std::memcpy(set->bytes, &count, sizeof count);
 }
 
-constexpr size_t byte_index(uint32_t vsan) { return kBitmapOffset + vsan / 8; }
+constexpr size_t byte_index(uint32_t vsan) {
+  return kBitmapOffset + vsan / 8;
+}
 
-constexpr uint8_t mask_of(uint32_t vsan) { return static_cast<uint8_t>(1u << (vsan % 8)); }
+constexpr uint8_t mask_of(uint32_t vsan) {
+  return static_cast<uint8_t>(1u << (vsan % 8));
+}
 
 }  // namespace
 

@@ -11,15 +11,15 @@
 #include "render/slot.h"
 #include "trace/trace.h"
 
-uint32_t acfg_elem_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
-                                  acfg_tlv_hdl **slot, uint32_t option) {
+uint32_t acfg_elem_tlv_add_indent(acfg_service_info *service, uint32_t elem_id, acfg_tlv_hdl **slot,
+                                  uint32_t option) {
   return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
     return acfg_elem_str_add_indent_internal(service, 0, elem_id, text, 0);
   });
 }
 
-uint32_t acfg_elem_vdc_key_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
-                                          int32_t vdc, acfg_tlv_hdl **slot) {
+uint32_t acfg_elem_vdc_key_tlv_add_indent(acfg_service_info *service, uint32_t elem_id, int32_t vdc,
+                                          acfg_tlv_hdl **slot) {
   return acfg::render_slot(service, elem_id, slot, 0, nullptr, [&](const char *text) {
     const acfg::KeyLine key = acfg::vdc_key_line(vdc);
     acfg_trace("ACFG:(acfg_elem_vdc_key_tlv_add_indent) vdc key:%s", key.text);
@@ -28,24 +28,22 @@ uint32_t acfg_elem_vdc_key_tlv_add_indent(acfg_service_info *service, uint32_t e
 }
 
 uint32_t acfg_elem_vdc_key_str_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
-                                              int32_t vdc, acfg_tlv_hdl **slot,
-                                              uint32_t option) {
+                                              int32_t vdc, acfg_tlv_hdl **slot, uint32_t option) {
   return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
     return acfg_elem_vdc_key_str_add_indent(service, elem_id, vdc, text, 0);
   });
 }
 
 uint32_t acfg_elem_vlan_key_str_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
-                                               int32_t vlan, acfg_tlv_hdl **slot,
-                                               uint32_t option) {
+                                               int32_t vlan, acfg_tlv_hdl **slot, uint32_t option) {
   return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
     return acfg_elem_vlan_key_str_add_indent(service, elem_id, vlan, text, 0);
   });
 }
 
-uint32_t acfg_elem_vlan_config_key_str_tlv_add_indent(acfg_service_info *service,
-                                                      uint32_t elem_id, int32_t vlan,
-                                                      acfg_tlv_hdl **slot, uint32_t option) {
+uint32_t acfg_elem_vlan_config_key_str_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
+                                                      int32_t vlan, acfg_tlv_hdl **slot,
+                                                      uint32_t option) {
   return acfg::render_slot(service, elem_id, slot, option, nullptr, [&](const char *text) {
     return acfg_elem_vlan_config_key_str_add_indent(service, elem_id, vlan, text, 0);
   });

@@ -10,9 +10,13 @@
 
 namespace {
 
-uintptr_t address(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t address(const void *p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 
-cli_tx_hdr *tx_block(acfg_tlv_hdl *hdl) { return reinterpret_cast<cli_tx_hdr *>(hdl->rx.tx); }
+cli_tx_hdr *tx_block(acfg_tlv_hdl *hdl) {
+  return reinterpret_cast<cli_tx_hdr *>(hdl->rx.tx);
+}
 
 // Word 4 of the session sub-block of a message whose first limit bytes are readable, or
 // null when its sub_off word places the sub-block elsewhere.
@@ -111,8 +115,7 @@ acfg_tlv_hdl *acfg_tlv_hdl_init(void) {
   }
   cli_msg_hdr *const tx_msg = acfg::tx_message(hdl);
   // The tx message answers within the session of the request it was made for.
-  const unsigned char *const from =
-      session_word(&hdl->msg, sizeof hdl->msg + sizeof hdl->msg_tail);
+  const unsigned char *const from = session_word(&hdl->msg, sizeof hdl->msg + sizeof hdl->msg_tail);
   unsigned char *const to = session_word(tx_msg, CLI_MSG_HDR_LEN);
   if (from != nullptr && to != nullptr) std::memcpy(to, from, sizeof(uint32_t));
   tx_msg->read_pos = 0;

@@ -41,7 +41,9 @@ static_assert(ACFG_TLV_COPY_ROOM == sizeof(cli_rx_hdr));
 namespace acfg {
 
 // Bytes of a render copy: a receive header and the len message bytes.
-constexpr uint32_t render_copy_size(uint32_t len) { return CLI_RX_HDR_LEN + len; }
+constexpr uint32_t render_copy_size(uint32_t len) {
+  return CLI_RX_HDR_LEN + len;
+}
 
 // Largest render copy: the largest message a tx block holds.
 constexpr uint32_t kRenderCopyMax = render_copy_size(ACFG_TLV_TX_SIZE - CLI_TX_HDR_LEN);

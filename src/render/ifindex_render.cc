@@ -39,8 +39,7 @@ uint32_t entry_store(acfg_elem_info *elem, uint32_t ifindex, const void *message
 }  // namespace
 
 uint32_t acfg_elem_ifindex_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
-                                          uint32_t ifindex, acfg_tlv_hdl **slot,
-                                          uint32_t option) {
+                                          uint32_t ifindex, acfg_tlv_hdl **slot, uint32_t option) {
   return acfg::render_slot(service, elem_id, slot, option,
                            "ACFG: acfg_elem_ifindex_tlv_add_indent\n", [&](const char *text) {
                              return acfg_elem_ifindex_str_add_indent(service, elem_id, ifindex,
@@ -48,9 +47,8 @@ uint32_t acfg_elem_ifindex_tlv_add_indent(acfg_service_info *service, uint32_t e
                            });
 }
 
-uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info *service,
-                                                   uint32_t elem_id, uint32_t ifindex,
-                                                   const void *message) {
+uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info *service, uint32_t elem_id,
+                                                   uint32_t ifindex, const void *message) {
   if (service == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
   const uint32_t found = acfg_elem_info_search(service, service->uuid, elem_id, &elem);
@@ -96,8 +94,8 @@ uint32_t acfg_elem_ifindex_tlv_add_indent_old(acfg_service_info *service, uint32
   const uint32_t len = acfg::tx_stamp(hdl);
   uint32_t status = ACFG_E_BAD_MESSAGE;
   if (len != 0)
-    status = acfg_elem_ifindex_tlv_add_indent_internal(service, elem_id, ifindex,
-                                                       acfg::tx_message(hdl));
+    status =
+        acfg_elem_ifindex_tlv_add_indent_internal(service, elem_id, ifindex, acfg::tx_message(hdl));
   cli_tlv_vars_reset();
   acfg_tlv_hdl_delete(hdl);
   return status;

@@ -12,8 +12,8 @@
 #include "render/handle.h"
 #include "trace/trace.h"
 
-uint32_t acfg_process_tlv_handle(acfg_service_info *service, uint32_t elem_id,
-                                 acfg_tlv_hdl *hdl, uint32_t option) {
+uint32_t acfg_process_tlv_handle(acfg_service_info *service, uint32_t elem_id, acfg_tlv_hdl *hdl,
+                                 uint32_t option) {
   if (service == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
   const uint32_t found = acfg::elem_find_traced(service, service->uuid, elem_id, &elem);

@@ -53,7 +53,9 @@ uint32_t acfg_comp_id_get(const struct msg *msg) {
   return ACFG_REQ_SCALAR(RequestView(msg), comp_id);
 }
 
-uint32_t acfg_sap_get(const struct msg *msg) { return ACFG_REQ_SCALAR(RequestView(msg), sap); }
+uint32_t acfg_sap_get(const struct msg *msg) {
+  return ACFG_REQ_SCALAR(RequestView(msg), sap);
+}
 
 int32_t acfg_cfg_type_get(const struct msg *msg) {
   return ACFG_REQ_SCALAR(RequestView(msg), cfg_type);

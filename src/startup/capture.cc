@@ -55,8 +55,8 @@ long vdc_id() {
 }  // namespace
 }  // namespace acfg
 
-uint32_t acfg_cat_file(const char *out_path, const char *first_path,
-                       acfg_cfg_file_node *list, uint8_t verbose) {
+uint32_t acfg_cat_file(const char *out_path, const char *first_path, acfg_cfg_file_node *list,
+                       uint8_t verbose) {
   acfg::CommandBuffer buffer;
   acfg::ShellCommand command(buffer);
   // "--" ends cat's options: a relative path that begins with "-" names a file.

@@ -52,7 +52,9 @@ char *traced_fill(UriBuffer &buffer, const char *label,
   return buffer;
 }
 
-std::string_view or_empty(const char *text) { return text != nullptr ? text : ""; }
+std::string_view or_empty(const char *text) {
+  return text != nullptr ? text : "";
+}
 
 }  // namespace
 }  // namespace acfg
@@ -96,8 +98,8 @@ char *acfg_pinfo_startup_cfg_uri_prefix_get(const acfg_pinfo *pinfo) {
 
 char *acfg_uri_complete(const char *prefix, const char *middle, const char *suffix) {
   static acfg::UriBuffer uri;
-  return acfg::fill(
-      uri, {acfg::or_empty(prefix), "/", acfg::or_empty(middle), acfg::or_empty(suffix)});
+  return acfg::fill(uri,
+                    {acfg::or_empty(prefix), "/", acfg::or_empty(middle), acfg::or_empty(suffix)});
 }
 
 char *acfg_startup_cfg_bin_dir_get(void) {

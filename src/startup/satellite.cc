@@ -39,9 +39,13 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool is_absolute(const char *path) { return path != nullptr && path[0] == '/'; }
+bool is_absolute(const char *path) {
+  return path != nullptr && path[0] == '/';
+}
 
-bool valid_zeb_id(int32_t zeb_id) { return zeb_id >= ACFG_ZEB_ID_MIN && zeb_id <= ACFG_ZEB_ID_MAX; }
+bool valid_zeb_id(int32_t zeb_id) {
+  return zeb_id >= ACFG_ZEB_ID_MIN && zeb_id <= ACFG_ZEB_ID_MAX;
+}
 
 const char *open_mode(int32_t write_mode) {
   switch (write_mode) {
@@ -176,8 +180,7 @@ uint32_t acfg_parse_zeb_config(int32_t zeb_id, const char *src_path, const char 
   return acfg::SectionCopier(zeb_id, out_path, acfg::open_mode(write_mode)).copy(reader);
 }
 
-uint32_t acfg_parse_all_zeb_config(const char *src_path, const char *dst_dir,
-                                   int32_t write_mode) {
+uint32_t acfg_parse_all_zeb_config(const char *src_path, const char *dst_dir, int32_t write_mode) {
   if (!acfg::is_absolute(src_path) || !acfg::is_absolute(dst_dir)) return ACFG_E_INVALID;
   std::bitset<ACFG_ZEB_ID_MAX - ACFG_ZEB_ID_MIN + 1> associated;
   {

@@ -44,8 +44,7 @@ uint32_t acfg_pyld_tlv_get_payload(acfg_pyld_buf *handle, const void **data, uin
   return buf_get_payload(handle, data, size);
 }
 
-uint32_t acfg_pyld_tlv_get_payload_iov(acfg_pyld_buf *handle, struct iovec *iov,
-                                       uint32_t *count) {
+uint32_t acfg_pyld_tlv_get_payload_iov(acfg_pyld_buf *handle, struct iovec *iov, uint32_t *count) {
   if (!handle || !iov || !count) return ACFG_E_PYLD_NULL;
   return buf_get_payload_iov(handle, iov, count);
 }
@@ -54,8 +53,7 @@ uint32_t acfg_pyld_tlv_get_payload_size(acfg_pyld_buf *handle) {
   return handle ? 0 : ACFG_E_PYLD_NULL;
 }
 
-uint32_t acfg_pyld_tlv_attach_payload(acfg_pyld_buf *handle, const void *data,
-                                      uint32_t length) {
+uint32_t acfg_pyld_tlv_attach_payload(acfg_pyld_buf *handle, const void *data, uint32_t length) {
   if (!handle || !data || length == 0) return ACFG_E_PYLD_ATTACH;
   return buf_attach_payload(handle, data, length);
 }
@@ -70,8 +68,8 @@ uint32_t acfg_pyld_tlv_get_next(acfg_pyld_buf *handle, uint16_t *type, uint16_t 
   return buf_read_data(handle, value, *length);
 }
 
-uint32_t acfg_pyld_tlv_get_next_of_type(acfg_pyld_buf *handle, uint16_t wanted,
-                                        uint16_t *length, const void **value) {
+uint32_t acfg_pyld_tlv_get_next_of_type(acfg_pyld_buf *handle, uint16_t wanted, uint16_t *length,
+                                        const void **value) {
   if (!handle || !length || !value) return ACFG_E_PYLD_NULL;
   uint16_t type;
   do {

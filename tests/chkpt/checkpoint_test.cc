@@ -50,7 +50,7 @@ TEST_F(ChkptRequestTest, CreateSendsItsRecordsInOrder) {
   EXPECT_EQ(msg_opcode_get(m.get()), ACFG_OPC_CHKPT_CREATE);
   EXPECT_EQ(msg_sender_sap_get(m.get()), kClientSap);
   const std::vector<Rec> expected = {
-      u32_rec(21, 1), u32_rec(1, 1),  text_rec(2, "abcde"), u32_rec(22, 2),
+      u32_rec(21, 1),   u32_rec(1, 1),  text_rec(2, "abcde"), u32_rec(22, 2),
       text_rec(4, "a"), u32_rec(23, 0), {20, Bytes(4, 0)},
   };
   EXPECT_EQ(records_of(m.get()), expected);
@@ -91,8 +91,8 @@ TEST_F(ChkptRequestTest, CreateFromFileSendsItsRecordsInOrder) {
   MsgPtr m = sent();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(msg_opcode_get(m.get()), ACFG_OPC_CHKPT_CREATE_CFGFILE);
-  const std::vector<Rec> expected = {u32_rec(21, 1),    u32_rec(1, 4),  text_rec(28, file),
-                                     u32_rec(22, 2),    text_rec(4, "snap"), u32_rec(23, 0)};
+  const std::vector<Rec> expected = {u32_rec(21, 1), u32_rec(1, 4),       text_rec(28, file),
+                                     u32_rec(22, 2), text_rec(4, "snap"), u32_rec(23, 0)};
   EXPECT_EQ(records_of(m.get()), expected);
   EXPECT_EQ(expected[2].value.size(), 128u);
 
@@ -142,12 +142,12 @@ TEST_F(ChkptRequestTest, RefusedRequestsSendNothing) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {"create, no handle",
-       [&] { return acfg_send_chkpoint_create_req(nullptr, &good, &arg_); }, ACFG_E_BAD_MESSAGE},
-      {"create, no record",
-       [&] { return acfg_send_chkpoint_create_req(client_, nullptr, &arg_); }, ACFG_E_BAD_MESSAGE},
-      {"create, no arg",
-       [&] { return acfg_send_chkpoint_create_req(client_, &good, nullptr); }, ACFG_E_BAD_MESSAGE},
+      {"create, no handle", [&] { return acfg_send_chkpoint_create_req(nullptr, &good, &arg_); },
+       ACFG_E_BAD_MESSAGE},
+      {"create, no record", [&] { return acfg_send_chkpoint_create_req(client_, nullptr, &arg_); },
+       ACFG_E_BAD_MESSAGE},
+      {"create, no arg", [&] { return acfg_send_chkpoint_create_req(client_, &good, nullptr); },
+       ACFG_E_BAD_MESSAGE},
       {"create, empty name", create_with([](auto &i) { i.name[0] = 0; }), ACFG_E_INVALID},
       {"create, unterminated name", create_with([](auto &i) { std::memset(i.name, 'n', 64); }),
        ACFG_E_INVALID},
@@ -167,25 +167,23 @@ TEST_F(ChkptRequestTest, RefusedRequestsSendNothing) {
       {"cfgfile, empty name", cfgfile_with([](auto &i) { i.name[0] = 0; }), ACFG_E_INVALID},
       {"cfgfile, empty text27 with flag", cfgfile_with([](auto &i) { i.text27[0] = 0; }),
        ACFG_E_INVALID},
-      {"delete, no handle",
-       [&] { return acfg_send_chkpoint_delete_req(nullptr, "a", &id, &arg_); }, ACFG_E_INVALID},
-      {"delete, no arg",
-       [&] { return acfg_send_chkpoint_delete_req(client_, "a", &id, nullptr); }, ACFG_E_INVALID},
-      {"delete, no name",
-       [&] { return acfg_send_chkpoint_delete_req(client_, nullptr, &id, &arg_); },
+      {"delete, no handle", [&] { return acfg_send_chkpoint_delete_req(nullptr, "a", &id, &arg_); },
        ACFG_E_INVALID},
-      {"delete, empty name",
-       [&] { return acfg_send_chkpoint_delete_req(client_, "", &id, &arg_); }, ACFG_E_INVALID},
+      {"delete, no arg", [&] { return acfg_send_chkpoint_delete_req(client_, "a", &id, nullptr); },
+       ACFG_E_INVALID},
+      {"delete, no name",
+       [&] { return acfg_send_chkpoint_delete_req(client_, nullptr, &id, &arg_); }, ACFG_E_INVALID},
+      {"delete, empty name", [&] { return acfg_send_chkpoint_delete_req(client_, "", &id, &arg_); },
+       ACFG_E_INVALID},
       {"delete, name of 64",
        [&] {
          return acfg_send_chkpoint_delete_req(client_, std::string(64, 'n').c_str(), &id, &arg_);
        },
        ACFG_E_INVALID},
-      {"delete, no id",
-       [&] { return acfg_send_chkpoint_delete_req(client_, "a", nullptr, &arg_); },
+      {"delete, no id", [&] { return acfg_send_chkpoint_delete_req(client_, "a", nullptr, &arg_); },
        ACFG_E_INVALID},
-      {"delete, id 0",
-       [&] { return acfg_send_chkpoint_delete_req(client_, "a", &id0, &arg_); }, ACFG_E_INVALID},
+      {"delete, id 0", [&] { return acfg_send_chkpoint_delete_req(client_, "a", &id0, &arg_); },
+       ACFG_E_INVALID},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.request(), c.expected) << c.what;

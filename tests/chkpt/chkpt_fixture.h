@@ -51,9 +51,8 @@ inline Bytes record_area(const std::vector<Rec> &recs) {
   acfg_pyld_buf buf;
   EXPECT_EQ(acfg_pyld_tlv_init(&buf, ACFG_PYLD_MODE_BUILD), 0u);
   for (const Rec &r : recs) {
-    EXPECT_EQ(acfg_pyld_tlv_add(&buf, r.type, static_cast<uint16_t>(r.value.size()),
-                                r.value.data()),
-              0u);
+    EXPECT_EQ(
+        acfg_pyld_tlv_add(&buf, r.type, static_cast<uint16_t>(r.value.size()), r.value.data()), 0u);
   }
   const void *data = nullptr;
   uint32_t size = 0;

@@ -110,8 +110,8 @@ int main(int argc, char **argv) {
     return kExitSetUp;
   }
   int exit_status = kExitIdle;
-  if (msg_send(handle, MSG_NODE_LOCAL, client_sap, kReady, nullptr, 0, nullptr, nullptr,
-               nullptr) != 0) {
+  if (msg_send(handle, MSG_NODE_LOCAL, client_sap, kReady, nullptr, 0, nullptr, nullptr, nullptr) !=
+      0) {
     std::perror("chkpt_peer: ready");
     exit_status = kExitSetUp;
   } else {

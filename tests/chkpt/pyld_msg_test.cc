@@ -50,8 +50,8 @@ TEST(ChkptTextTest, Bounds) {
     bool fits;
   };
   const Case cases[] = {
-      {"abc", 3, false, true},  {"abcd", 3, false, false}, {"", 3, false, false},
-      {"", 3, true, true},      {nullptr, 3, true, false},
+      {"abc", 3, false, true}, {"abcd", 3, false, false}, {"", 3, false, false},
+      {"", 3, true, true},     {nullptr, 3, true, false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(acfg::chkpt_text_fits(c.text, c.max, c.may_be_empty), c.fits)

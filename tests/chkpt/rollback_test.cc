@@ -112,8 +112,8 @@ TEST_F(RollbackRequestTest, RollbackToAFileSendsItsRecordsInOrder) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(msg_opcode_get(m.get()), ACFG_OPC_ROLLBACK_CFGFILE);
   const std::vector<Rec> expected = {
-      u32_rec(21, 1),  u32_rec(1, 6),  text_rec(28, "/cfg/file"), text_rec(4, "cp1"),
-      u32_rec(16, 0xFFFFFFFFu), u32_rec(6, 0), u32_rec(31, 31), u32_rec(5, 55),
+      u32_rec(21, 1),           u32_rec(1, 6), text_rec(28, "/cfg/file"), text_rec(4, "cp1"),
+      u32_rec(16, 0xFFFFFFFFu), u32_rec(6, 0), u32_rec(31, 31),           u32_rec(5, 55),
       u32_rec(23, 0x3),
   };
   EXPECT_EQ(records_of(m.get()), expected);
@@ -193,19 +193,17 @@ TEST_F(RollbackRequestTest, RefusedRequestsSendNothing) {
       {"by-file, no record",
        [&] { return acfg_send_rollback_by_file_req(client_, nullptr, &arg_); }, ACFG_E_INVALID},
       {"by-file, no arg",
-       [&] { return acfg_send_rollback_by_file_req(client_, &by_file, nullptr); },
-       ACFG_E_INVALID},
+       [&] { return acfg_send_rollback_by_file_req(client_, &by_file, nullptr); }, ACFG_E_INVALID},
       {"by-file, empty first", by_file_with([](auto &i) { i.first[0] = 0; }), ACFG_E_INVALID},
       {"by-file, empty path1", by_file_with([](auto &i) { i.path1[0] = 0; }), ACFG_E_INVALID},
       {"by-file, empty path2", by_file_with([](auto &i) { i.path2[0] = 0; }), ACFG_E_INVALID},
-      {"by-file, flag 0x2000 and empty path3",
-       by_file_with([](auto &i) { i.flags = 0x2000; }), ACFG_E_INVALID},
+      {"by-file, flag 0x2000 and empty path3", by_file_with([](auto &i) { i.flags = 0x2000; }),
+       ACFG_E_INVALID},
       {"cfgfile, no handle",
        [&] { return acfg_send_rollback_cfgfile_req(nullptr, &cfgfile, &arg_); },
        ACFG_E_BAD_MESSAGE},
       {"cfgfile, no record",
-       [&] { return acfg_send_rollback_cfgfile_req(client_, nullptr, &arg_); },
-       ACFG_E_BAD_MESSAGE},
+       [&] { return acfg_send_rollback_cfgfile_req(client_, nullptr, &arg_); }, ACFG_E_BAD_MESSAGE},
       {"cfgfile, no arg",
        [&] { return acfg_send_rollback_cfgfile_req(client_, &cfgfile, nullptr); },
        ACFG_E_BAD_MESSAGE},
@@ -215,8 +213,7 @@ TEST_F(RollbackRequestTest, RefusedRequestsSendNothing) {
       {"cfgfile, empty file", cfgfile_with([](auto &i) { i.cfgfile[0] = 0; }), ACFG_E_INVALID},
       {"cfgfile, file of 128", cfgfile_with([](auto &i) { std::memset(i.cfgfile, 'f', 128); }),
        ACFG_E_INVALID},
-      {"cfgfile, flag 0x10 and a name of 32",
-       cfgfile_with([](auto &i) {
+      {"cfgfile, flag 0x10 and a name of 32", cfgfile_with([](auto &i) {
          std::memset(i.name, 'n', 32);
          i.flags = 0x10;
        }),

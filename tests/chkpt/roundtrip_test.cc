@@ -26,8 +26,7 @@ class PeerProcess {
  public:
   explicit PeerProcess(uint32_t client_sap) {
     const std::string sap = std::to_string(client_sap);
-    char *argv[] = {const_cast<char *>(CHKPT_PEER_PATH), const_cast<char *>(sap.c_str()),
-                    nullptr};
+    char *argv[] = {const_cast<char *>(CHKPT_PEER_PATH), const_cast<char *>(sap.c_str()), nullptr};
     if (posix_spawn(&pid_, CHKPT_PEER_PATH, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
   }
   ~PeerProcess() {

@@ -24,8 +24,7 @@ uint32_t id_of(acfg_elem_info *e, const std::string &key) {
 }
 
 TEST_F(SnmpTest, TrapTextsAreKeptOnceEach) {
-  const std::string texts[] = {"snmp-server enable traps link\n",
-                               "snmp-server enable traps link\n",
+  const std::string texts[] = {"snmp-server enable traps link\n", "snmp-server enable traps link\n",
                                "snmp-server host 10.0.0.1 traps\n  version 2c\n  port 162\n"};
   for (const std::string &text : texts)
     EXPECT_EQ(acfg_snmp_trap_config_str_add(hdl_, text.c_str()), ACFG_OK);

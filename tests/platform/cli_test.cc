@@ -12,7 +12,9 @@
 
 namespace {
 
-uintptr_t address(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t address(const void *p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 
 // A request record (receive header and message) and a tx block answering it.
 class CliTx : public testing::Test {
@@ -33,9 +35,7 @@ class CliTx : public testing::Test {
     return reinterpret_cast<cli_msg_hdr *>(request_.data() + CLI_RX_HDR_LEN);
   }
   cli_tx_hdr *tx() { return reinterpret_cast<cli_tx_hdr *>(block_.data()); }
-  cli_msg_hdr *tx_msg() {
-    return reinterpret_cast<cli_msg_hdr *>(block_.data() + CLI_TX_HDR_LEN);
-  }
+  cli_msg_hdr *tx_msg() { return reinterpret_cast<cli_msg_hdr *>(block_.data() + CLI_TX_HDR_LEN); }
   uint32_t tx_len() const {
     const auto *hdr = reinterpret_cast<const cli_tx_hdr *>(block_.data());
     return static_cast<uint32_t>(hdr->end - hdr->start);
@@ -62,9 +62,14 @@ class CliTx : public testing::Test {
 
   void add_tree() {
     const std::pair<uint32_t, const char *> tree[] = {
-        {0, "interface Ethernet1/1"}, {1, "description uplink"}, {1, "no shutdown"},
-        {0, "router ospf 1"},         {1, "area 0"},             {2, "network 10.0.0.0/8"},
-        {1, "log-adjacency-changes"}, {0, "hostname sw1"},
+        {0, "interface Ethernet1/1"},
+        {1, "description uplink"},
+        {1, "no shutdown"},
+        {0, "router ospf 1"},
+        {1, "area 0"},
+        {2, "network 10.0.0.0/8"},
+        {1, "log-adjacency-changes"},
+        {0, "hostname sw1"},
     };
     for (const auto &[depth, text] : tree) ASSERT_EQ(cli_tx_cmd_add(tx(), depth, text), 0) << text;
   }
@@ -99,8 +104,8 @@ TEST_F(CliTx, RspInitRefusesBadArguments) {
   };
   for (const auto &c : cases) {
     errno = 0;
-    EXPECT_EQ(cli_rsp_init(c.request ? request_.data() : nullptr,
-                           c.block ? block_.data() : nullptr, c.size),
+    EXPECT_EQ(cli_rsp_init(c.request ? request_.data() : nullptr, c.block ? block_.data() : nullptr,
+                           c.size),
               nullptr);
     EXPECT_EQ(errno, EINVAL);
   }
@@ -118,8 +123,8 @@ TEST_F(CliTx, CmdAddAppendsPaddedRecords) {
   EXPECT_EQ(tx_len(), CLI_MSG_HDR_LEN + 12 + 16);
   EXPECT_EQ(tx_msg()->length, tx_len());
   EXPECT_EQ(tx()->last_depth, 1u);
-  const auto *second = reinterpret_cast<const cli_cmd_rec *>(
-      block_.data() + CLI_TX_HDR_LEN + CLI_MSG_HDR_LEN + 12);
+  const auto *second =
+      reinterpret_cast<const cli_cmd_rec *>(block_.data() + CLI_TX_HDR_LEN + CLI_MSG_HDR_LEN + 12);
   EXPECT_EQ(second->rec_len, 16u);
   EXPECT_EQ(second->depth, 1u);
   EXPECT_STREQ(second->text, "abcd");

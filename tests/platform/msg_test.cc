@@ -2,13 +2,13 @@
 // replies, errors, injected faults, timeouts and datagrams that are not sound.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/msg.h"
@@ -233,18 +233,18 @@ class MsgWireTest : public MsgTest {
 };
 
 TEST_F(MsgWireTest, UnsoundDatagramsAreDroppedAndSoundOnesRead) {
-  write_raw({MSG_WIRE_MAGIC, 1, MSG_NODE_LOCAL}, 9);                        // shorter than a header
-  write_raw({MSG_WIRE_MAGIC, 2, MSG_NODE_LOCAL, kRawSap, 100, 0xAB});       // length word lies
-  write_raw({0x12345678u, 3, MSG_NODE_LOCAL, kRawSap, 4, 0xAB});           // wrong magic
-  write_raw({MSG_WIRE_MAGIC, 4, MSG_NODE_LOCAL, kSapA, 4, 0xAB});          // forged sender
-  std::vector<uint32_t> oversized(5 + MSG_PAYLOAD_MAX / 4 + 1, 0);           // payload too large
+  write_raw({MSG_WIRE_MAGIC, 1, MSG_NODE_LOCAL}, 9);                   // shorter than a header
+  write_raw({MSG_WIRE_MAGIC, 2, MSG_NODE_LOCAL, kRawSap, 100, 0xAB});  // length word lies
+  write_raw({0x12345678u, 3, MSG_NODE_LOCAL, kRawSap, 4, 0xAB});       // wrong magic
+  write_raw({MSG_WIRE_MAGIC, 4, MSG_NODE_LOCAL, kSapA, 4, 0xAB});      // forged sender
+  std::vector<uint32_t> oversized(5 + MSG_PAYLOAD_MAX / 4 + 1, 0);     // payload too large
   oversized[0] = MSG_WIRE_MAGIC;
   oversized[1] = 6;
   oversized[2] = MSG_NODE_LOCAL;
   oversized[3] = kRawSap;
   oversized[4] = MSG_PAYLOAD_MAX + 4;
   write_raw(oversized);
-  write_raw({MSG_WIRE_MAGIC, 5, MSG_NODE_LOCAL, kRawSap, 4, 0xCAFEF00Du}); // sound
+  write_raw({MSG_WIRE_MAGIC, 5, MSG_NODE_LOCAL, kRawSap, 4, 0xCAFEF00Du});  // sound
   MsgPtr m(msg_recv(b_, 1000));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(msg_opcode_get(m.get()), 5u);

@@ -26,7 +26,8 @@ struct TreeShape {
 size_t gathered_text(GHashTable *table) {
   size_t total = 0;
   g_hash_table_foreach(
-      table, [](gpointer, gpointer value, gpointer sum) {
+      table,
+      [](gpointer, gpointer value, gpointer sum) {
         *static_cast<size_t *>(sum) += static_cast<GString *>(value)->len;
       },
       &total);
@@ -54,7 +55,9 @@ struct Case {
   std::function<uint32_t(acfg_service_info *)> op;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.name;
+}
 
 const Case kCases[] = {
     {"elem_add", [](acfg_service_info *h) { return acfg_elem_add(h, 5, 2, 0); }},
@@ -64,17 +67,20 @@ const Case kCases[] = {
     {"key_add", [](acfg_service_info *h) { return acfg_elem_key_add(h, 0, 1, "logging on\n"); }},
     {"key_str_add_indent",
      [](acfg_service_info *h) { return acfg_elem_key_str_add_indent(h, 1, "k\n", "x\n", 1); }},
-    {"vlan_key_add_indent", [](acfg_service_info *h) { return acfg_elem_vlan_key_add_indent(h, 1, 10); }},
+    {"vlan_key_add_indent",
+     [](acfg_service_info *h) { return acfg_elem_vlan_key_add_indent(h, 1, 10); }},
     {"vdc_key_add_indent",
      [](acfg_service_info *h) { return acfg_elem_vdc_key_add_indent(h, 1, 3, "  x\n"); }},
     {"ifindex_key_add_indent",
      [](acfg_service_info *h) { return acfg_elem_ifindex_key_add_indent(h, 1, 7, "  x\n"); }},
-    {"vrf_key_add_indent", [](acfg_service_info *h) { return acfg_elem_vrf_key_add_indent(h, 1, "red"); }},
+    {"vrf_key_add_indent",
+     [](acfg_service_info *h) { return acfg_elem_vrf_key_add_indent(h, 1, "red"); }},
     {"vrf_key_str_add_indent",
      [](acfg_service_info *h) { return acfg_elem_vrf_key_str_add_indent(h, 1, "red", "x\n", 1); }},
     {"vlan_key_str_add_indent",
      [](acfg_service_info *h) { return acfg_elem_vlan_key_str_add_indent(h, 1, 10, "x\n", 1); }},
-    {"ifindex_str_add", [](acfg_service_info *h) { return acfg_elem_ifindex_str_add(h, 1, 5, "x\n"); }},
+    {"ifindex_str_add",
+     [](acfg_service_info *h) { return acfg_elem_ifindex_str_add(h, 1, 5, "x\n"); }},
 };
 
 // A tree with one element (5, 1), default uuid 5.
@@ -112,13 +118,14 @@ TEST_P(ElemAllocFailure, FailsCleanlyAtEveryAllocation) {
   std::printf("%s: %u allocation sites failed in turn\n", c.name, sites);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, ElemAllocFailure,
-    testing::Combine(testing::ValuesIn(kCases), testing::Values(Mode::kOnce, Mode::kFromThenOn)),
-    [](const auto &param_info) {
-      return std::string(std::get<0>(param_info.param).name) +
-             (std::get<1>(param_info.param) == Mode::kOnce ? "_once" : "_from_then_on");
-    });
+INSTANTIATE_TEST_SUITE_P(Operations, ElemAllocFailure,
+                         testing::Combine(testing::ValuesIn(kCases),
+                                          testing::Values(Mode::kOnce, Mode::kFromThenOn)),
+                         [](const auto &param_info) {
+                           return std::string(std::get<0>(param_info.param).name) +
+                                  (std::get<1>(param_info.param) == Mode::kOnce ? "_once"
+                                                                                : "_from_then_on");
+                         });
 
 TEST(ElemAllocFailure, RecordCreatorsReturnNull) {
   failalloc::arm(1, Mode::kOnce);

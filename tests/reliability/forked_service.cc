@@ -1,8 +1,8 @@
 // The forked service's loop and generator, and the requester's side.
 #include "reliability/forked_service.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -38,7 +38,9 @@ struct ServiceState {
 
 volatile sig_atomic_t g_stopping = 0;
 
-void on_stop_signal(int) { g_stopping = 1; }
+void on_stop_signal(int) {
+  g_stopping = 1;
+}
 
 Order order_of(const msg_t *msg) {
   return {acfg_comp_id_get(msg), acfg_cfg_display_type_get(msg),
@@ -157,7 +159,9 @@ Requester::Requester(uint32_t sap) : handle_(msg_open(sap)), sap_(sap) {
   EXPECT_NE(handle_, nullptr) << "SAP " << sap << ": " << std::strerror(errno);
 }
 
-Requester::~Requester() { close(); }
+Requester::~Requester() {
+  close();
+}
 
 void Requester::close() {
   msg_close(handle_);
@@ -208,9 +212,10 @@ void expect_answer(const Collected &collected, const Order &order) {
   ASSERT_EQ(collected.status, ACFG_OK) << acfg_status_str(collected.status);
   acfg_rsp_decoded *decoded = nullptr;
   uint32_t fault_offset = 0;
-  ASSERT_EQ(acfg_rsp_body_decode(collected.body.data(), static_cast<uint32_t>(collected.body.size()),
-                                 &decoded, &fault_offset),
-            ACFG_OK)
+  ASSERT_EQ(
+      acfg_rsp_body_decode(collected.body.data(), static_cast<uint32_t>(collected.body.size()),
+                           &decoded, &fault_offset),
+      ACFG_OK)
       << "at body offset " << fault_offset;
   const std::unique_ptr<acfg_rsp_decoded, decltype(&acfg_rsp_decoded_cleanup)> owner(
       decoded, &acfg_rsp_decoded_cleanup);

@@ -5,8 +5,9 @@
 // receives to acfg_process_msg(), as a service does; the generator of the test program
 // (forked_service.cc) answers. For each message it has handled, the service writes one
 // Report to a pipe: the test reads it to know that the service is done with the message
-// and what came of it; a first byte says that it is listening. It stops on SIGTERM and exits with status 0 after a clean
-// run, so that a leak checker's verdict at its exit reaches the test as its exit status.
+// and what came of it; a first byte says that it is listening. It stops on SIGTERM and exits with
+// status 0 after a clean run, so that a leak checker's verdict at its exit reaches the test as its
+// exit status.
 #ifndef ACFG_TESTS_RELIABILITY_FORKED_SERVICE_H
 #define ACFG_TESTS_RELIABILITY_FORKED_SERVICE_H
 

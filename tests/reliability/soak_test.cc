@@ -90,10 +90,11 @@ TEST(SoakTest, ServiceAnswersManyRequestsWithoutGrowingOrLeaking) {
     EXPECT_EQ(report->respond_status, ACFG_OK) << "request " << served;
   }
   const long end_kib = resident_kib(service.pid());
-  std::printf("soak: %u requests served, %u chunks, %llu body bytes; service resident memory "
-              "%ld KiB at start, %ld KiB after %u requests, %ld KiB at the end\n",
-              served, chunks, static_cast<unsigned long long>(body_bytes), start_kib, warm_kib,
-              served > kWarmUpRequests ? kWarmUpRequests : 0, end_kib);
+  std::printf(
+      "soak: %u requests served, %u chunks, %llu body bytes; service resident memory "
+      "%ld KiB at start, %ld KiB after %u requests, %ld KiB at the end\n",
+      served, chunks, static_cast<unsigned long long>(body_bytes), start_kib, warm_kib,
+      served > kWarmUpRequests ? kWarmUpRequests : 0, end_kib);
   EXPECT_EQ(served, requests);
   if (resident_size_meaningful() && served > kWarmUpRequests) {
     EXPECT_LE(end_kib - warm_kib, kResidentGrowthKib);

@@ -125,8 +125,8 @@ TEST_F(TransportFaultTest, OtherOpcodesAreLeftToTheServiceAndNotAnswered) {
   acfg_req_payload payload{};
   payload.reply_sap = kRequesterSap;
   payload.cfg_type = 1;
-  for (const uint32_t opcode : {ACFG_OPC_RESPONSE, ACFG_OPC_REQUEST - 1, kOpcServiceOwn, 0u,
-                                0xFFFFFFFFu}) {
+  for (const uint32_t opcode :
+       {ACFG_OPC_RESPONSE, ACFG_OPC_REQUEST - 1, kOpcServiceOwn, 0u, 0xFFFFFFFFu}) {
     ASSERT_EQ(requester.send(kServiceSap, opcode, &payload, sizeof payload), 0);
     const Report r = report();
     EXPECT_EQ(r.process_result, -1) << "opcode " << opcode;

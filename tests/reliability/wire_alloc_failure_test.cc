@@ -80,8 +80,8 @@ TEST(WireAllocFailure, ReassemblyAndDecodingReportNoMemory) {
     const unsigned sites = failalloc::for_each_failure(mode, [&](unsigned nth) {
       acfg_rsp_reasm reasm;
       acfg_rsp_reasm_init(&reasm, 0);
-      const uint32_t added = acfg_rsp_reasm_chunk_add(&reasm, msg_opcode_get(chunk),
-                                                     msg_payload_get(chunk), msg_payload_size(chunk));
+      const uint32_t added = acfg_rsp_reasm_chunk_add(
+          &reasm, msg_opcode_get(chunk), msg_payload_get(chunk), msg_payload_size(chunk));
       const uint8_t *body = nullptr;
       uint32_t size = 0;
       acfg_rsp_decoded *decoded = nullptr;

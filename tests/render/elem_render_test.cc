@@ -79,8 +79,8 @@ TEST_F(ElemRenderTest, TextLandsWithoutBlanksAndTheSlotGetsAFreshHandle) {
   }
   EXPECT_TRUE(traced("ACFG:(acfg_elem_vdc_key_tlv_add_indent) vdc key:vdc 3\n"));
   EXPECT_TRUE(traced("ACFG:(acfg_elem_vdc_key_str_add_indent) vdc key:vdc -1\n"));
-  EXPECT_TRUE(traced(
-      "ACFG:(acfg_elem_vlan_config_key_str_add_indent) vlan key:vlan configuration 10\n"));
+  EXPECT_TRUE(
+      traced("ACFG:(acfg_elem_vlan_config_key_str_add_indent) vlan key:vlan configuration 10\n"));
 }
 
 TEST_F(ElemRenderTest, NullSlotChangesNothing) {

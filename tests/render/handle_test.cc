@@ -13,7 +13,9 @@ using acfg_test::RenderTest;
 using acfg_test::spy;
 using acfg_test::traced;
 
-uintptr_t address(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t address(const void *p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 
 using HandleTest = RenderTest;
 

@@ -68,9 +68,9 @@ class RoundTripTest : public RenderTest {
     acfg_rsp_reasm r;
     acfg_rsp_reasm_init(&r, 0);
     while (msg_t *m = msg_recv(requester_, 0)) {
-      EXPECT_EQ(acfg_rsp_reasm_chunk_add(&r, msg_opcode_get(m), msg_payload_get(m),
-                                         msg_payload_size(m)),
-                ACFG_OK);
+      EXPECT_EQ(
+          acfg_rsp_reasm_chunk_add(&r, msg_opcode_get(m), msg_payload_get(m), msg_payload_size(m)),
+          ACFG_OK);
       msg_free(m);
     }
     const uint8_t *data = nullptr;
@@ -102,8 +102,7 @@ TEST_F(RoundTripTest, SavedCopiesAndMessageEntriesArriveAndRenderAlike) {
   entries[0x1A000] = {entry(0x1A000), "interface Ethernet1/1\n  no shutdown\n"};
   acfg_tlv_hdl *other = acfg_tlv_hdl_init();
   acfg_test::add_commands(other, {{0, "interface Ethernet1/2"}, {1, "shutdown"}});
-  ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_internal(hdl_, 2, 0x1A001,
-                                                      acfg_test::tx_msg(other)),
+  ASSERT_EQ(acfg_elem_ifindex_tlv_add_indent_internal(hdl_, 2, 0x1A001, acfg_test::tx_msg(other)),
             ACFG_OK);
   acfg_tlv_hdl_delete(other);
   entries[0x1A001] = {entry(0x1A001), "interface Ethernet1/2\n  shutdown\n"};
@@ -117,8 +116,7 @@ TEST_F(RoundTripTest, SavedCopiesAndMessageEntriesArriveAndRenderAlike) {
   const Bytes body = received_body();
   acfg_rsp_decoded *decoded = nullptr;
   uint32_t fault = 0;
-  ASSERT_EQ(acfg_rsp_body_decode(body.data(), static_cast<uint32_t>(body.size()), &decoded,
-                                 &fault),
+  ASSERT_EQ(acfg_rsp_body_decode(body.data(), static_cast<uint32_t>(body.size()), &decoded, &fault),
             ACFG_OK)
       << fault;
   ASSERT_EQ(decoded->elem_count, 3u);

@@ -141,10 +141,10 @@ TEST(RequestExclSaps, OnlyTheCountedEntriesExclude) {
     uint32_t sap;
     int32_t excluded;
   } cases[] = {
-      {0, 10, 0}, {0, 0, 0}, {3, 10, 1}, {3, 30, 1}, {3, 40, 0}, {3, 0, 0},
-      {256, 77, 1},   // the last entry
-      {1000, 77, 1},  // a count above 256 is taken as 256 ...
-      {1000, 1000, 0} // ... so the count word behind the entries is never read as one
+      {0, 10, 0},     {0, 0, 0}, {3, 10, 1},   {3, 30, 1},
+      {3, 40, 0},     {3, 0, 0}, {256, 77, 1},  // the last entry
+      {1000, 77, 1},                            // a count above 256 is taken as 256 ...
+      {1000, 1000, 0}  // ... so the count word behind the entries is never read as one
   };
   for (const Case &c : cases) {
     Request r;
@@ -227,13 +227,10 @@ TEST(RequestIfindexes, CountsAndCopies) {
     int32_t want_count;
     std::vector<uint32_t> want;
   } cases[] = {
-      {-1, 0, -1, {}},
-      {0, 2, 0, {}},
-      {2, 2, 2, {5, 9}},
-      {1, 2, 1, {5}},
+      {-1, 0, -1, {}},   {0, 2, 0, {}},
+      {2, 2, 2, {5, 9}}, {1, 2, 1, {5}},
       {5, 2, 2, {5, 9}},  // promises more than it holds
-      {2, 0, 0, {}},
-      {INT32_MAX, 2, 2, {5, 9}},
+      {2, 0, 0, {}},     {INT32_MAX, 2, 2, {5, 9}},
   };
   for (const Case &c : cases) {
     Request r(c.slots);

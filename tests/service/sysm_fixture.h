@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -24,7 +24,7 @@ namespace acfg_test {
 struct SysmReply {
   uint32_t status = 0;
   std::vector<uint8_t> data;
-  bool stale = false;                 // carries the transaction number before the request's
+  bool stale = false;  // carries the transaction number before the request's
   uint32_t opcode = SYSM_OPC_RUNTIME_INFO;
   std::optional<std::size_t> cut_to;  // send only this many payload bytes
 
@@ -81,7 +81,8 @@ class SysmServer {
   // The request the child received; empty when it received none in time.
   std::optional<SysmReceived> received() {
     SysmReceived got{};
-    if (read(from_child_, &got, sizeof got) != static_cast<ssize_t>(sizeof got)) return std::nullopt;
+    if (read(from_child_, &got, sizeof got) != static_cast<ssize_t>(sizeof got))
+      return std::nullopt;
     return got;
   }
 

@@ -54,7 +54,9 @@ using acfg_test::write_file;
 const std::string kQel = ACFG_QEL_PATH;
 const std::string kEmptyCfg = ACFG_EMPTY_CFG_PATH;
 
-std::string quoted(const std::string &plain_path) { return "'" + plain_path + "'"; }
+std::string quoted(const std::string &plain_path) {
+  return "'" + plain_path + "'";
+}
 
 // A heap list of file nodes, as the generator dispatch hands them over: the library
 // frees every node, so the test keeps no pointer to them after the call.
@@ -122,8 +124,8 @@ TEST_F(CaptureTest, CatSkipsUnflaggedNodes) {
   EXPECT_EQ(acfg_cat_file((dir / "out").c_str(), (dir / "first").c_str(), list.release(), 0), 0u);
 
   ASSERT_EQ(g_system.commands.size(), 1u);
-  EXPECT_EQ(g_system.commands[0], "cat -- " + quoted(dir / "first") + " " + quoted(dir / "a") + " " +
-                                      quoted(dir / "c") + " > " + quoted(dir / "out"));
+  EXPECT_EQ(g_system.commands[0], "cat -- " + quoted(dir / "first") + " " + quoted(dir / "a") +
+                                      " " + quoted(dir / "c") + " > " + quoted(dir / "out"));
   EXPECT_EQ(read_file(dir / "out"), "F\nA\nC\n");
 }
 
@@ -224,8 +226,8 @@ TEST_F(CaptureTest, VdcAllRunsTheShellAndReturnsZeroWhateverItDid) {
 // ---- acfg_startup_cfg_get ---------------------------------------------------------
 
 std::string startup_command(int vdc, const std::string &out) {
-  return quoted(kQel) + " -i " + std::to_string(vdc) +
-         " -c 'show  startup-config' -q 2056 > " + quoted(out);
+  return quoted(kQel) + " -i " + std::to_string(vdc) + " -c 'show  startup-config' -q 2056 > " +
+         quoted(out);
 }
 
 TEST_F(CaptureTest, StartupCapturePassesTheProcessVdc) {

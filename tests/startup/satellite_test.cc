@@ -87,9 +87,12 @@ TEST(ZebConfigUri, NamesTheFileOfAValidSatelliteOnly) {
     const char *expected;  // null: no name
   };
   const Case cases[] = {
-      {101, "/cfg", "/cfg/zeb_id_101.cfg"}, {199, "/cfg", "/cfg/zeb_id_199.cfg"},
-      {100, "/cfg", nullptr},               {200, "/cfg", nullptr},
-      {-101, "/cfg", nullptr},              {101, nullptr, nullptr},
+      {101, "/cfg", "/cfg/zeb_id_101.cfg"},
+      {199, "/cfg", "/cfg/zeb_id_199.cfg"},
+      {100, "/cfg", nullptr},
+      {200, "/cfg", nullptr},
+      {-101, "/cfg", nullptr},
+      {101, nullptr, nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.zeb_id);
@@ -213,9 +216,9 @@ TEST_F(SatelliteTest, RefusesRelativeOrMissingPathsWithoutOpeningAnything) {
 TEST_F(SatelliteTest, AMissingSourceIsLogged) {
   const std::string missing = dir / "missing.cfg";
   EXPECT_EQ(acfg_parse_zeb_config(101, missing.c_str(), dir.path().c_str(), 1), ACFG_E_INVALID);
-  EXPECT_EQ(g_syslog, (std::vector<LogLine>{
-                          {LOG_CRIT, "\nacfg_parse_zeb_config() 1502 : source_file " + missing +
-                                         " is not valid\n"}}));
+  EXPECT_EQ(g_syslog,
+            (std::vector<LogLine>{{LOG_CRIT, "\nacfg_parse_zeb_config() 1502 : source_file " +
+                                                 missing + " is not valid\n"}}));
   EXPECT_EQ(acfg_parse_all_zeb_config(missing.c_str(), dir.path().c_str(), 1), ACFG_E_INVALID);
 }
 
@@ -228,13 +231,13 @@ TEST_F(SatelliteTest, ASatelliteFileThatWillNotOpenIsTracedAndLogged) {
   ASSERT_EQ(mkdir(zeb_file(101).c_str(), 0700), 0);
   EXPECT_EQ(split(101, "interface Ethernet101/1/1\n"), ACFG_E_INVALID);
   const std::string error = std::to_string(EISDIR) + "(" + std::strerror(EISDIR) + ")";
-  EXPECT_EQ(g_syslog, (std::vector<LogLine>{{LOG_CRIT, "\nUnable to open output cfg file " +
-                                                           zeb_file(101) + " for zeb 101 errno " +
-                                                           error + "\n"}}));
-  EXPECT_EQ(zeb_traces(), std::vector<std::string>{
-                              "acfg_parse_zeb_config : 1530 : " + std::to_string(getpid()) +
-                              " \nUnable to open output cfg file for zeb 101 errno " + error +
-                              "\n\n"});
+  EXPECT_EQ(g_syslog,
+            (std::vector<LogLine>{{LOG_CRIT, "\nUnable to open output cfg file " + zeb_file(101) +
+                                                 " for zeb 101 errno " + error + "\n"}}));
+  EXPECT_EQ(zeb_traces(),
+            std::vector<std::string>{"acfg_parse_zeb_config : 1530 : " + std::to_string(getpid()) +
+                                     " \nUnable to open output cfg file for zeb 101 errno " +
+                                     error + "\n\n"});
 
   g_syslog.clear();
   EXPECT_EQ(split(102, "interface Ethernet102/1/1\n", 3), ACFG_E_INVALID);  // no such mode

@@ -28,7 +28,9 @@ inline std::string read_file(const std::string &path) {
   return contents.str();
 }
 
-inline bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+inline bool file_exists(const std::string &path) {
+  return access(path.c_str(), F_OK) == 0;
+}
 
 class TempDir {
  public:

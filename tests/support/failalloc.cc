@@ -17,8 +17,8 @@ bool g_fired = false;
 // Counts one allocation and says whether it is to fail.
 bool next_fails() {
   ++g_calls;
-  const bool fail = g_target != 0 && (g_calls == g_target ||
-                                      (g_mode == Mode::kFromThenOn && g_calls > g_target));
+  const bool fail =
+      g_target != 0 && (g_calls == g_target || (g_mode == Mode::kFromThenOn && g_calls > g_target));
   if (fail) {
     g_fired = true;
     errno = ENOMEM;
@@ -35,9 +35,15 @@ void arm(unsigned nth, Mode mode) {
   g_fired = false;
 }
 
-void disarm() { g_target = 0; }
-unsigned calls() { return g_calls; }
-bool fired() { return g_fired; }
+void disarm() {
+  g_target = 0;
+}
+unsigned calls() {
+  return g_calls;
+}
+bool fired() {
+  return g_fired;
+}
 
 unsigned for_each_failure(Mode mode, const std::function<void(unsigned nth)> &attempt) {
   unsigned nth = 1;
@@ -74,5 +80,4 @@ char *__wrap_strdup(const char *text) {
 char *__wrap_strndup(const char *text, size_t limit) {
   return failalloc::next_fails() ? nullptr : strndup(text, limit);
 }
-
 }

@@ -3,9 +3,9 @@
 // processes that a test starts inherit the domain and can talk to it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 int main(int argc, char **argv) {
   char domain[64];

@@ -2,6 +2,8 @@
 // captures written to disk, and with bad arguments.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -13,8 +15,6 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/cli_ifname.h"
@@ -123,11 +123,17 @@ TEST_F(Acfgctl, ShowRunJsonCarriesEveryField) {
   EXPECT_EQ(ports["dependencies"], nlohmann::json::parse(R"([
     {"uuid": 5, "elem_id": 1, "conditional": false},
     {"uuid": 223, "elem_id": 40, "conditional": false}])"));
-  EXPECT_EQ(ports["interfaces"], nlohmann::json::array(
-      {{{"ifindex", ifindex_ethernet(1, 2)}, {"name", "Ethernet1/2"}, {"text", "  shutdown\n"}},
-       {{"ifindex", ifindex_ethernet(1, 10)}, {"name", "Ethernet1/10"}, {"text", "  switchport\n"}}}));
-  EXPECT_EQ(ports["keys"], nlohmann::json::parse(
-      R"([{"key": "interface Ethernet1/10\n", "id": 0, "lines": "  description uplink\n"}])"));
+  EXPECT_EQ(
+      ports["interfaces"],
+      nlohmann::json::array(
+          {{{"ifindex", ifindex_ethernet(1, 2)}, {"name", "Ethernet1/2"}, {"text", "  shutdown\n"}},
+           {{"ifindex", ifindex_ethernet(1, 10)},
+            {"name", "Ethernet1/10"},
+            {"text", "  switchport\n"}}}));
+  EXPECT_EQ(
+      ports["keys"],
+      nlohmann::json::parse(
+          R"([{"key": "interface Ethernet1/10\n", "id": 0, "lines": "  description uplink\n"}])"));
   EXPECT_EQ(doc["elements"][0]["key_strings"],
             nlohmann::json::parse(R"([{"key": "vlan 10\n", "text": "  name ten\n"}])"));
   EXPECT_EQ(doc["problems"].size(), 1u);
@@ -153,7 +159,8 @@ TEST_F(Acfgctl, ShowRunRendersMessagesLeftForTheRequester) {
             "    switchport trunk allowed vlan 10\n"
             "interface port-channel20\n"
             "  lacp rate fast\n");
-  nlohmann::json element = nlohmann::json::parse(run("show-run --sap 2001 --json").out)["elements"][0];
+  nlohmann::json element =
+      nlohmann::json::parse(run("show-run --sap 2001 --json").out)["elements"][0];
   EXPECT_EQ(element["is_tlv"], 1);
   EXPECT_TRUE(element["message"].is_string());
   EXPECT_TRUE(element["interfaces"][0]["message"].is_string());
@@ -187,7 +194,8 @@ TEST_F(Acfgctl, FeatureAsksItsServicesInTurnAndSkipsThoseNotRunning) {
   Outcome all = run("show-run --all");
   EXPECT_EQ(all.exit, 0) << all.err;
   EXPECT_EQ(all.out, tree_text + tree_text);
-  EXPECT_NE(all.err.find("acfgctl: note: no service listens at SAP 39; skipped\n"), std::string::npos)
+  EXPECT_NE(all.err.find("acfgctl: note: no service listens at SAP 39; skipped\n"),
+            std::string::npos)
       << all.err;
 }
 
@@ -196,7 +204,8 @@ TEST_F(Acfgctl, NonZeroStatusStillPrintsTheConfiguration) {
   Outcome r = run("show-run --sap 2001 --quiet");
   EXPECT_EQ(r.exit, 8);
   EXPECT_EQ(r.out, tree_text);
-  EXPECT_EQ(r.err, "acfgctl: service 2001 answered with status 0x405f0002 (element not in the tree)\n");
+  EXPECT_EQ(r.err,
+            "acfgctl: service 2001 answered with status 0x405f0002 (element not in the tree)\n");
 }
 
 TEST_F(Acfgctl, FailuresOfTheTransportHaveTheirOwnExitCodes) {
@@ -207,11 +216,14 @@ TEST_F(Acfgctl, FailuresOfTheTransportHaveTheirOwnExitCodes) {
 
   Outcome slow = run("show-run --sap 2002 --timeout 200");
   EXPECT_EQ(slow.exit, 4);
-  EXPECT_EQ(slow.err, "acfgctl: service 2002 sent no complete answer within 200 ms (0 bytes received)\n");
+  EXPECT_EQ(slow.err,
+            "acfgctl: service 2002 sent no complete answer within 200 ms (0 bytes received)\n");
 
   Outcome bad = run("show-run --sap 2003");
   EXPECT_EQ(bad.exit, 5);
-  EXPECT_EQ(bad.err, "acfgctl: service 2003: byte 24 (body byte 8): response: malformed record in the body\n");
+  EXPECT_EQ(
+      bad.err,
+      "acfgctl: service 2003: byte 24 (body byte 8): response: malformed record in the body\n");
   EXPECT_EQ(bad.out, "");
 }
 
@@ -229,19 +241,22 @@ TEST_F(Acfgctl, CaptureAndDecodeRoundTrip) {
   EXPECT_EQ(body.out, tree_text);
 
   // A decoded capture knows the responder from its chunks; a bare body does not.
-  nlohmann::json from_capture = nlohmann::json::parse(run("decode --json " + file("stream").string()).out);
+  nlohmann::json from_capture =
+      nlohmann::json::parse(run("decode --json " + file("stream").string()).out);
   EXPECT_EQ(from_capture, nlohmann::json::parse(live.out));
 }
 
 // Captures cut, grown or with a byte changed, as a damaged file or a lying sender gives them.
 struct Damage {
   const char *name;
-  bool body;                                              // damage the body capture
+  bool body;  // damage the body capture
   std::function<void(std::string &)> change;
   std::string message;  // after "acfgctl: FILE: "; {size} stands for the capture's size
 };
 
-void PrintTo(const Damage &d, std::ostream *os) { *os << d.name; }
+void PrintTo(const Damage &d, std::ostream *os) {
+  *os << d.name;
+}
 
 class DecodeDamaged : public Acfgctl, public testing::WithParamInterface<Damage> {};
 
@@ -251,7 +266,9 @@ TEST_P(DecodeDamaged, ReportsTheByteAndExitsWithFive) {
   {
     Service service(2001, "big");
     ASSERT_EQ(run(std::string("capture --sap 2001 ") + (d.body ? "--body " : "") + "-o " +
-                  file("capture").string()).exit, 0);
+                  file("capture").string())
+                  .exit,
+              0);
     capture = slurp(file("capture"));
   }
   std::string message = d.message;
@@ -265,7 +282,9 @@ TEST_P(DecodeDamaged, ReportsTheByteAndExitsWithFive) {
   EXPECT_EQ(r.out, "");
 }
 
-void set_word(std::string &s, std::size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); }
+void set_word(std::string &s, std::size_t at, uint32_t v) {
+  std::memcpy(&s[at], &v, 4);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeDamaged,
@@ -302,7 +321,9 @@ struct Usage {
   const char *in_err;  // part of the message
 };
 
-void PrintTo(const Usage &u, std::ostream *os) { *os << u.args; }
+void PrintTo(const Usage &u, std::ostream *os) {
+  *os << u.args;
+}
 
 class BadArguments : public Acfgctl, public testing::WithParamInterface<Usage> {};
 
@@ -315,23 +336,24 @@ TEST_P(BadArguments, AreRefusedWithTheirExitCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadArguments,
-    testing::Values(Usage{"", 2, "A subcommand is required"},
-                    Usage{"show-run", 2, "show-run needs --sap, --all or --feature"},
-                    Usage{"show-run --sap 2001 --vlan 4095", 2, "--vlan: 4095 is out of range 1-4094"},
-                    Usage{"show-run --sap 2001 --vsan 1-x", 2, "--vsan: \"x\" is not a number"},
-                    Usage{"show-run --sap abc", 2, "--sap: \"abc\" is not a number"},
-                    Usage{"show-run --sap 2001 --type 3", 2, "--type"},
-                    Usage{"show-run --sap 2001 --json --dot", 2, "excludes"},
-                    Usage{"show-run --sap 2001 --all", 2, "excludes"},
-                    Usage{"show-run --feature 0", 2, "no service serves feature 0"},
-                    Usage{"show-run --sap 2001 --timeout 0", 2, "--timeout"},
-                    Usage{"show-run --sap 2001 --exclude-sap 1-300", 2, "--exclude-sap: more than 256 values"},
-                    Usage{"show-run --sap 2001 --vty $(printf 'v%.0s' $(seq 200))", 2,
-                          "longer than 199 characters"},
-                    Usage{"capture --sap 2001", 2, "--output is required"},
-                    Usage{"decode", 2, "file is required"},
-                    Usage{"decode /nonexistent/capture", 6, "/nonexistent/capture: No such file or directory"},
-                    Usage{"frobnicate", 2, "A subcommand is required"}));
+    testing::Values(
+        Usage{"", 2, "A subcommand is required"},
+        Usage{"show-run", 2, "show-run needs --sap, --all or --feature"},
+        Usage{"show-run --sap 2001 --vlan 4095", 2, "--vlan: 4095 is out of range 1-4094"},
+        Usage{"show-run --sap 2001 --vsan 1-x", 2, "--vsan: \"x\" is not a number"},
+        Usage{"show-run --sap abc", 2, "--sap: \"abc\" is not a number"},
+        Usage{"show-run --sap 2001 --type 3", 2, "--type"},
+        Usage{"show-run --sap 2001 --json --dot", 2, "excludes"},
+        Usage{"show-run --sap 2001 --all", 2, "excludes"},
+        Usage{"show-run --feature 0", 2, "no service serves feature 0"},
+        Usage{"show-run --sap 2001 --timeout 0", 2, "--timeout"},
+        Usage{"show-run --sap 2001 --exclude-sap 1-300", 2, "--exclude-sap: more than 256 values"},
+        Usage{"show-run --sap 2001 --vty $(printf 'v%.0s' $(seq 200))", 2,
+              "longer than 199 characters"},
+        Usage{"capture --sap 2001", 2, "--output is required"},
+        Usage{"decode", 2, "file is required"},
+        Usage{"decode /nonexistent/capture", 6, "/nonexistent/capture: No such file or directory"},
+        Usage{"frobnicate", 2, "A subcommand is required"}));
 
 TEST_F(Acfgctl, HelpDocumentsTheExitCodes) {
   Outcome r = run("--help");

@@ -25,7 +25,9 @@ struct Case {
   std::vector<std::string> problems;  // descriptions, in the order reported
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class DependencyOrder : public testing::TestWithParam<Case> {};
 
@@ -65,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"1:1", "1:2"},
              {"element 1:1 depends on 223:40, which is not in the configuration",
               "element 1:2 depends on 223:40, which is not in the configuration"}},
-        Case{"SelfDependency", {{a, {a}}, {b, {}}}, {"1:2", "1:1"},
+        Case{"SelfDependency",
+             {{a, {a}}, {b, {}}},
+             {"1:2", "1:1"},
              {"dependency cycle: 1:1 -> 1:1"}},
         Case{"CycleBrokenAtFirstGiven",
              {{c, {}}, {b, {a}}, {a, {b}}},

@@ -17,7 +17,9 @@ struct Good {
   std::vector<uint32_t> values;
 };
 
-void PrintTo(const Good &g, std::ostream *os) { *os << '"' << g.text << '"'; }
+void PrintTo(const Good &g, std::ostream *os) {
+  *os << '"' << g.text << '"';
+}
 
 class NumberListAccepts : public testing::TestWithParam<Good> {};
 
@@ -36,7 +38,9 @@ struct Bad {
   const char *message;
 };
 
-void PrintTo(const Bad &b, std::ostream *os) { *os << '"' << b.text << '"'; }
+void PrintTo(const Bad &b, std::ostream *os) {
+  *os << '"' << b.text << '"';
+}
 
 class NumberListRefuses : public testing::TestWithParam<Bad> {};
 
@@ -52,21 +56,18 @@ TEST_P(NumberListRefuses, AsUsageErrorSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NumberListRefuses,
-    testing::Values(Bad{"", "--vlan: empty item in \"\""},
-                    Bad{"1,,2", "--vlan: empty item in \"1,,2\""},
-                    Bad{"1,", "--vlan: empty item in \"1,\""},
-                    Bad{"ten", "--vlan: \"ten\" is not a number"},
-                    Bad{"12x", "--vlan: \"12x\" is not a number"},
-                    Bad{"0x", "--vlan: \"0x\" is not a number"},
-                    Bad{"-3", "--vlan: \"-3\" is not a number or a range"},
-                    Bad{"3-", "--vlan: \"3-\" is not a number or a range"},
-                    Bad{"1-2-3", "--vlan: \"2-3\" is not a number"},
-                    Bad{"0", "--vlan: 0 is out of range 1-4094"},
-                    Bad{"4095", "--vlan: 4095 is out of range 1-4094"},
-                    Bad{"99999999999", "--vlan: 99999999999 is out of range 1-4094"},
-                    Bad{"9-3", "--vlan: range 9-3 runs backwards"},
-                    Bad{"1-9", "--vlan: more than 8 values"},
-                    Bad{"1-4094", "--vlan: more than 8 values"}));
+    testing::Values(
+        Bad{"", "--vlan: empty item in \"\""}, Bad{"1,,2", "--vlan: empty item in \"1,,2\""},
+        Bad{"1,", "--vlan: empty item in \"1,\""}, Bad{"ten", "--vlan: \"ten\" is not a number"},
+        Bad{"12x", "--vlan: \"12x\" is not a number"}, Bad{"0x", "--vlan: \"0x\" is not a number"},
+        Bad{"-3", "--vlan: \"-3\" is not a number or a range"},
+        Bad{"3-", "--vlan: \"3-\" is not a number or a range"},
+        Bad{"1-2-3", "--vlan: \"2-3\" is not a number"},
+        Bad{"0", "--vlan: 0 is out of range 1-4094"},
+        Bad{"4095", "--vlan: 4095 is out of range 1-4094"},
+        Bad{"99999999999", "--vlan: 99999999999 is out of range 1-4094"},
+        Bad{"9-3", "--vlan: range 9-3 runs backwards"}, Bad{"1-9", "--vlan: more than 8 values"},
+        Bad{"1-4094", "--vlan: more than 8 values"}));
 
 TEST(NumberList, FullUnsignedRangeIsBoundedByTheCount) {
   EXPECT_THROW(parse_number_list("0-4294967295", 0, UINT32_MAX, 16, "--ifindex"), acfgctl::Failure);

@@ -2,13 +2,13 @@
 // each holding its own files and naming its dependencies.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,7 +26,8 @@ std::string run(const std::string &command) {
 class Packages : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new fs::path(fs::temp_directory_path() / ("acfg-packages-" + std::to_string(getpid())));
+    scratch_ =
+        new fs::path(fs::temp_directory_path() / ("acfg-packages-" + std::to_string(getpid())));
     fs::create_directories(*scratch_);
     std::string log = run(std::string(ACFG_CPACK) + " --config " + ACFG_BINARY_DIR +
                           "/CPackConfig.cmake -B " + scratch_->string());
@@ -67,14 +68,17 @@ fs::path *Packages::scratch_ = nullptr;
 void expect_files(const fs::path &prefix, const std::vector<std::string> &present,
                   const std::vector<std::string> &absent) {
   // Development links point into the runtime package, so links are not followed.
-  for (const std::string &file : present) EXPECT_TRUE(fs::exists(fs::symlink_status(prefix / file))) << file;
-  for (const std::string &file : absent) EXPECT_FALSE(fs::exists(fs::symlink_status(prefix / file))) << file;
+  for (const std::string &file : present)
+    EXPECT_TRUE(fs::exists(fs::symlink_status(prefix / file))) << file;
+  for (const std::string &file : absent)
+    EXPECT_FALSE(fs::exists(fs::symlink_status(prefix / file))) << file;
 }
 
 TEST_F(Packages, RuntimeHoldsTheSharedLibrariesOnly) {
   fs::path prefix = unpack("libacfg1");
   expect_files(prefix,
-               {std::string(ACFG_LIBDIR) + "/libacfg.so.1", std::string(ACFG_LIBDIR) + "/libacfgplatform.so.1"},
+               {std::string(ACFG_LIBDIR) + "/libacfg.so.1",
+                std::string(ACFG_LIBDIR) + "/libacfgplatform.so.1"},
                {std::string(ACFG_LIBDIR) + "/libacfg.so", "include/acfg/acfg.h", "bin/acfgctl"});
   EXPECT_EQ(field("libacfg1", "Depends"), "libglib2.0-0");
 }
@@ -88,14 +92,16 @@ TEST_F(Packages, DevHoldsHeadersLinksAndBuildFiles) {
                 lib + "/cmake/acfg/acfgTargets.cmake", lib + "/pkgconfig/acfg.pc"},
                {lib + "/libacfg.so.1", "bin/acfgctl"});
   EXPECT_EQ(fs::read_symlink(prefix / lib / "libacfg.so"), "libacfg.so.1");
-  EXPECT_NE(field("libacfg-dev", "Depends").find("libacfg1 (= " ACFG_VERSION ")"), std::string::npos);
+  EXPECT_NE(field("libacfg-dev", "Depends").find("libacfg1 (= " ACFG_VERSION ")"),
+            std::string::npos);
 }
 
 TEST_F(Packages, ToolsHoldAcfgctlAndItsManualPage) {
   fs::path prefix = unpack("acfg-tools");
   expect_files(prefix, {"bin/acfgctl", "share/man/man1/acfgctl.1"},
                {"include/acfg/acfg.h", std::string(ACFG_LIBDIR) + "/libacfg.so.1"});
-  EXPECT_NE(fs::status(prefix / "bin/acfgctl").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_NE(fs::status(prefix / "bin/acfgctl").permissions() & fs::perms::owner_exec,
+            fs::perms::none);
   EXPECT_EQ(field("acfg-tools", "Depends"), "libacfg1 (= " ACFG_VERSION ")");
 }
 

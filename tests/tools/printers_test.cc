@@ -14,7 +14,9 @@ namespace {
 
 using namespace acfgctl;
 
-std::string name_of(uint32_t ifindex) { return "Ethernet1/" + std::to_string(ifindex); }
+std::string name_of(uint32_t ifindex) {
+  return "Ethernet1/" + std::to_string(ifindex);
+}
 
 // Renders messages that start with 1, refuses the others.
 std::optional<std::string> fake_render(std::span<const uint8_t> message) {
@@ -22,7 +24,9 @@ std::optional<std::string> fake_render(std::span<const uint8_t> message) {
   return "rendered " + std::to_string(message.size()) + "\n";
 }
 
-std::optional<std::string> refuse_all(std::span<const uint8_t>) { return std::nullopt; }
+std::optional<std::string> refuse_all(std::span<const uint8_t>) {
+  return std::nullopt;
+}
 
 // Two elements of one service: 5:2 depends on 5:1 but came first, as services send the
 // newest element first.
@@ -31,8 +35,9 @@ std::vector<Response> sample() {
   vlans.sap = 2001;
   vlans.ref = {5, 1};
   vlans.text = "feature vlans\n";
-  vlans.keys = {{"vlan 10\n", 10, ""}, {"vlan 2\n", 2, ""}, {"snmp-server enable traps\n", 0,
-                                                             "snmp-server enable traps\n"}};
+  vlans.keys = {{"vlan 10\n", 10, ""},
+                {"vlan 2\n", 2, ""},
+                {"snmp-server enable traps\n", 0, "snmp-server enable traps\n"}};
   vlans.key_strings = {{"vlan 10\n", "  name ten\n"}};
 
   Element ports;
@@ -171,7 +176,8 @@ TEST(JsonPrinter, ListsACycleByItsMembers) {
   std::vector<Response> responses = {{1, 0, {a, b}}};
   std::ostringstream out;
   print_json(out, arrange(responses), name_of);
-  EXPECT_EQ(nlohmann::json::parse(out.str())["problems"], nlohmann::json::parse(R"([{"kind": "cycle",
+  EXPECT_EQ(nlohmann::json::parse(out.str())["problems"],
+            nlohmann::json::parse(R"([{"kind": "cycle",
     "elements": [{"uuid": 1, "elem_id": 1}, {"uuid": 1, "elem_id": 2}]}])"));
 }
 

@@ -49,7 +49,9 @@ struct Damage {
   std::function<void(std::vector<uint8_t> &)> change;
 };
 
-void PrintTo(const Damage &d, std::ostream *os) { *os << d.name; }
+void PrintTo(const Damage &d, std::ostream *os) {
+  *os << d.name;
+}
 
 class RenderMessageRefuses : public testing::TestWithParam<Damage> {};
 
@@ -59,18 +61,23 @@ TEST_P(RenderMessageRefuses, WithoutReadingPastTheMessage) {
   EXPECT_EQ(acfgctl::render_message(m), std::nullopt);
 }
 
-void set_word(std::vector<uint8_t> &m, std::size_t at, uint32_t v) { std::memcpy(&m[at], &v, 4); }
+void set_word(std::vector<uint8_t> &m, std::size_t at, uint32_t v) {
+  std::memcpy(&m[at], &v, 4);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderMessageRefuses,
-    testing::Values(
-        Damage{"Cut", [](std::vector<uint8_t> &m) { m.resize(m.size() - 4); }},
-        Damage{"ShorterThanAHeader", [](std::vector<uint8_t> &m) { m.resize(CLI_MSG_HDR_LEN - 1); }},
-        Damage{"LengthWordClaimsMore",
-               [](std::vector<uint8_t> &m) { set_word(m, 4, static_cast<uint32_t>(m.size()) + 64); }},
-        Damage{"SwappedMagic", [](std::vector<uint8_t> &m) { set_word(m, 60, 0xCDAB0100u); }},
-        Damage{"RecordPastTheEnd",
-               [](std::vector<uint8_t> &m) { set_word(m, CLI_MSG_HDR_LEN, 4096); }}),
+    testing::Values(Damage{"Cut", [](std::vector<uint8_t> &m) { m.resize(m.size() - 4); }},
+                    Damage{"ShorterThanAHeader",
+                           [](std::vector<uint8_t> &m) { m.resize(CLI_MSG_HDR_LEN - 1); }},
+                    Damage{"LengthWordClaimsMore",
+                           [](std::vector<uint8_t> &m) {
+                             set_word(m, 4, static_cast<uint32_t>(m.size()) + 64);
+                           }},
+                    Damage{"SwappedMagic",
+                           [](std::vector<uint8_t> &m) { set_word(m, 60, 0xCDAB0100u); }},
+                    Damage{"RecordPastTheEnd",
+                           [](std::vector<uint8_t> &m) { set_word(m, CLI_MSG_HDR_LEN, 4096); }}),
     [](const testing::TestParamInfo<Damage> &param) { return std::string(param.param.name); });
 
 }  // namespace

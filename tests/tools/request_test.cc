@@ -16,15 +16,18 @@ namespace {
 using Message = std::unique_ptr<msg_t, decltype(&msg_free)>;
 
 Message as_received(const std::vector<uint8_t> &payload) {
-  return Message(msg_create(ACFG_OPC_REQUEST, 77, payload.data(), static_cast<uint32_t>(payload.size())),
-                 msg_free);
+  return Message(
+      msg_create(ACFG_OPC_REQUEST, 77, payload.data(), static_cast<uint32_t>(payload.size())),
+      msg_free);
 }
 
 const acfg_req_payload &fields(const std::vector<uint8_t> &payload) {
   return *reinterpret_cast<const acfg_req_payload *>(payload.data());
 }
 
-bool vlan_bit(const acfg_vlan_bmp &bmp, uint32_t vlan) { return bmp.bits[vlan / 8] & (0x80u >> (vlan % 8)); }
+bool vlan_bit(const acfg_vlan_bmp &bmp, uint32_t vlan) {
+  return bmp.bits[vlan / 8] & (0x80u >> (vlan % 8));
+}
 
 TEST(BuildRequest, EveryFilterReachesTheGenerator) {
   acfgctl::Filters f;

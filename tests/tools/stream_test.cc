@@ -39,8 +39,8 @@ TEST(ChunkStream, PutsChunksTogetherAndPlacesBodyBytesInTheStream) {
   EXPECT_EQ(stream.size(), 3u * 16u + 100u);
 
   // Each chunk's header stands in front of its bytes: 16, 56 + 16 and 112 + 16 onwards.
-  const std::pair<uint32_t, uint64_t> places[] = {{0, 16}, {39, 55}, {40, 72}, {79, 111},
-                                                  {80, 128}, {99, 147}};
+  const std::pair<uint32_t, uint64_t> places[] = {{0, 16},   {39, 55},  {40, 72},
+                                                  {79, 111}, {80, 128}, {99, 147}};
   for (const auto &[body_offset, stream_offset] : places)
     EXPECT_EQ(stream.stream_offset(body_offset), stream_offset) << body_offset;
 }
@@ -56,7 +56,8 @@ TEST(ChunkStream, RefusedChunkIsPlacedAtItsStreamOffset) {
     ADD_FAILURE() << "a cut chunk was taken";
   } catch (const acfgctl::Failure &failure) {
     EXPECT_EQ(failure.exit, acfgctl::Exit::bad_stream);
-    EXPECT_EQ(std::string(failure.what()), "byte 56: response: message shorter than its header or chunk");
+    EXPECT_EQ(std::string(failure.what()),
+              "byte 56: response: message shorter than its header or chunk");
   }
   EXPECT_FALSE(stream.complete());
 }

@@ -21,8 +21,8 @@
 #include <utility>
 
 #include "acfg/elem.h"
-#include "acfg/request.h"
 #include "acfg/render.h"
+#include "acfg/request.h"
 #include "acfg/respond.h"
 #include "acfg/service.h"
 #include "platform/cli.h"
@@ -43,7 +43,8 @@ std::string filter_lines(const msg_t *request) {
     lines += "\n";
   }
   char profile[128];
-  if (*acfg_req_profile_name_get(request, profile)) lines += "! profile " + std::string(profile) + "\n";
+  if (*acfg_req_profile_name_get(request, profile))
+    lines += "! profile " + std::string(profile) + "\n";
   acfg_ifindex_list list;
   acfg_req_ifindex_list_get(request, &list);
   if (list.count > 0) lines += "! interfaces " + std::to_string(list.count) + "\n";
@@ -119,8 +120,8 @@ struct Options {
 // The generator hook; the library finds it among the program's exported symbols and
 // calls it with the Options given to acfg_process_msg.
 extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_handle_t *handle,
-                                                                        msg_t *request,
-                                                                        uintptr_t ctx) {
+                                                                         msg_t *request,
+                                                                         uintptr_t ctx) {
   const Options &options = *reinterpret_cast<const Options *>(ctx);
   if (options.mode == "silent") return 0;
   if (options.mode == "malformed") {

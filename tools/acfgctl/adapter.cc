@@ -20,8 +20,8 @@ InterfaceEntry interface_of(const acfg_rsp_intf &intf) {
   if (intf.kind == ACFG_RSP_INTF_TEXT)
     entry.text = text_of(static_cast<const char *>(intf.data), intf.size);
   else  // a command message, or none where the service had no valid one: zero bytes
-    entry.message = intf.kind == ACFG_RSP_INTF_MSG ? bytes_of(intf.data, intf.size)
-                                                   : std::vector<uint8_t>();
+    entry.message =
+        intf.kind == ACFG_RSP_INTF_MSG ? bytes_of(intf.data, intf.size) : std::vector<uint8_t>();
   return entry;
 }
 
@@ -33,7 +33,8 @@ Element element_of(const acfg_rsp_elem &e, uint32_t sap) {
   element.flags = e.flags;
   element.is_tlv = e.is_tlv;
   for (uint32_t i = e.dep_count; i-- > 0;)
-    element.deps.push_back({{e.deps[i].dep_uuid, e.deps[i].dep_elem_id}, e.deps[i].conditional != 0});
+    element.deps.push_back(
+        {{e.deps[i].dep_uuid, e.deps[i].dep_elem_id}, e.deps[i].conditional != 0});
   element.text = text_of(e.text, e.text_len);
   if (e.saved_msg) element.message = bytes_of(e.saved_msg, e.saved_msg_len);
   for (uint32_t i = 0; i < e.key_count; ++i)
@@ -42,7 +43,8 @@ Element element_of(const acfg_rsp_elem &e, uint32_t sap) {
   for (uint32_t i = 0; i < e.keystr_count; ++i)
     element.key_strings.push_back({text_of(e.keystrs[i].key, e.keystrs[i].key_len),
                                    text_of(e.keystrs[i].text, e.keystrs[i].text_len)});
-  for (uint32_t i = 0; i < e.intf_count; ++i) element.interfaces.push_back(interface_of(e.intfs[i]));
+  for (uint32_t i = 0; i < e.intf_count; ++i)
+    element.interfaces.push_back(interface_of(e.intfs[i]));
   return element;
 }
 

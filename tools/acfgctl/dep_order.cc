@@ -86,8 +86,8 @@ Ordering order_by_dependencies(std::span<const Element *const> elements) {
       place(*free_to_go.begin());
       continue;
     }
-    std::size_t first_left = static_cast<std::size_t>(
-        std::find(placed.begin(), placed.end(), false) - placed.begin());
+    std::size_t first_left =
+        static_cast<std::size_t>(std::find(placed.begin(), placed.end(), false) - placed.begin());
     std::vector<std::size_t> cycle = find_cycle(graph, placed, first_left);
     Problem problem{Problem::Kind::cycle, {}};
     for (std::size_t i : cycle) problem.elements.push_back(elements[i]->ref);

@@ -10,8 +10,7 @@ void print_dot(std::ostream &out, const View &view) {
   for (const Element *element : view.elements) sent.insert(element->ref);
 
   out << "digraph acfg {\n  node [shape=box];\n";
-  for (const Element *element : view.elements)
-    out << "  \"" << to_string(element->ref) << "\";\n";
+  for (const Element *element : view.elements) out << "  \"" << to_string(element->ref) << "\";\n";
   std::set<ElementRef> missing;
   // A dependency recorded several times is still one edge of the graph.
   std::set<std::tuple<ElementRef, ElementRef, bool>> edges;

@@ -29,8 +29,8 @@ std::vector<uint8_t> read_file(const std::string &path) {
   uint8_t block[65536];
   while (std::size_t n = std::fread(block, 1, sizeof block, file.get())) {
     if (bytes.size() + n > max_capture)
-      throw Failure(Exit::bad_stream, path + ": larger than any answer (" +
-                                          std::to_string(max_capture) + " bytes)");
+      throw Failure(Exit::bad_stream,
+                    path + ": larger than any answer (" + std::to_string(max_capture) + " bytes)");
     bytes.insert(bytes.end(), block, block + n);
   }
   if (std::ferror(file.get())) file_failure(path, std::strerror(errno));

@@ -20,7 +20,9 @@ std::string hex(const std::vector<uint8_t> &bytes) {
   return text;
 }
 
-Json ref_json(const ElementRef &ref) { return {{"uuid", ref.uuid}, {"elem_id", ref.elem_id}}; }
+Json ref_json(const ElementRef &ref) {
+  return {{"uuid", ref.uuid}, {"elem_id", ref.elem_id}};
+}
 
 template <typename T, typename Name>
 std::vector<const T *> naturally_sorted(const std::vector<T> &items, Name name) {
@@ -47,7 +49,8 @@ Json element_json(const Element &element, const InterfaceNamer &name_of) {
     key_strings.push_back({{"key", ks->line}, {"text", ks->text}});
 
   std::vector<std::pair<std::string, const InterfaceEntry *>> named;
-  for (const InterfaceEntry &entry : element.interfaces) named.emplace_back(name_of(entry.ifindex), &entry);
+  for (const InterfaceEntry &entry : element.interfaces)
+    named.emplace_back(name_of(entry.ifindex), &entry);
   std::stable_sort(named.begin(), named.end(),
                    [](const auto &a, const auto &b) { return natural_less(a.first, b.first); });
   Json interfaces = Json::array();

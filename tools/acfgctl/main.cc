@@ -67,7 +67,8 @@ void add_filter_options(CLI::App &command, Arguments &a) {
       ->default_val(1);
   command.add_option("--vlan", a.vlans, "VLANs to generate for, as 1-10,20 (default: all)");
   command.add_option("--vsan", a.vsans, "VSANs to generate for, as 1-10,20 (default: all)");
-  command.add_option("--ifindex", a.ifindexes, "Interface indexes to generate for, as 0x1000300c,...");
+  command.add_option("--ifindex", a.ifindexes,
+                     "Interface indexes to generate for, as 0x1000300c,...");
   command.add_option("--exclude-sap", a.excluded_saps, "SAPs whose configuration is left out");
   command.add_option("--display-type", f.display_type, "Display type");
   command.add_option("--display-subtype", f.display_subtype, "Display subtype");
@@ -76,7 +77,8 @@ void add_filter_options(CLI::App &command, Arguments &a) {
   command.add_option("--comp-id", f.comp_id, "Component named by the requester");
   command.add_flag("--exclude-provisioning", f.exclude_provisioning, "Leave out provisioning");
   command.add_option("--profile", f.profile, "Profile name")->check(at_most(max_profile));
-  command.add_option("--prefix-list", f.prefix_list, "Prefix-list name")->check(at_most(max_prefix_list));
+  command.add_option("--prefix-list", f.prefix_list, "Prefix-list name")
+      ->check(at_most(max_prefix_list));
   command.add_option("--startup-dir", f.startup_dir, "Startup configuration directory")
       ->check(at_most(max_startup_dir));
   command.add_option("--cmdline", f.cmdline, "The command line that the user entered")
@@ -85,10 +87,12 @@ void add_filter_options(CLI::App &command, Arguments &a) {
 }
 
 void add_asking_options(CLI::App &command, Arguments &a) {
-  command.add_option("--timeout", a.timeout_ms, "Milliseconds to wait for each service's whole answer")
+  command
+      .add_option("--timeout", a.timeout_ms, "Milliseconds to wait for each service's whole answer")
       ->check(CLI::Range(1, 3600000))
       ->default_val(5000);
-  command.add_option("--reply-sap", a.reply_sap, "SAP to receive the answer on (default: a free one)");
+  command.add_option("--reply-sap", a.reply_sap,
+                     "SAP to receive the answer on (default: a free one)");
   add_filter_options(command, a);
 }
 
@@ -123,7 +127,9 @@ std::vector<uint32_t> table_saps(std::optional<uint32_t> feature) {
   return saps;
 }
 
-void note(const std::string &text) { std::cerr << "acfgctl: " << text << '\n'; }
+void note(const std::string &text) {
+  std::cerr << "acfgctl: " << text << '\n';
+}
 
 std::string hex32(uint32_t value) {
   char text[11];
@@ -149,8 +155,8 @@ Exit present(const std::vector<Response> &responses, const Arguments &a) {
   Exit exit = Exit::ok;
   for (const Response &r : responses)
     if (r.status != 0) {
-      note("service " + std::to_string(r.sap) + " answered with status " + hex32(r.status) +
-           " (" + acfg_status_str(r.status) + ")");
+      note("service " + std::to_string(r.sap) + " answered with status " + hex32(r.status) + " (" +
+           acfg_status_str(r.status) + ")");
       exit = Exit::status;
     }
   return exit;
@@ -169,11 +175,12 @@ Response ask_service(Endpoint &endpoint, uint32_t sap, const Filters &filters, i
 Exit show_run(const Arguments &a) {
   Filters filters = filters_of(a);
   bool from_table = a.all || a.feature;
-  std::vector<uint32_t> saps = from_table ? table_saps(a.feature)
-                                          : parse_number_list(a.saps, 1, UINT32_MAX, 256, "--sap");
+  std::vector<uint32_t> saps =
+      from_table ? table_saps(a.feature) : parse_number_list(a.saps, 1, UINT32_MAX, 256, "--sap");
   if (saps.empty())
-    throw Failure(Exit::usage, a.feature ? "--feature: no service serves feature " + std::to_string(*a.feature)
-                                         : std::string("the show tables name no service"));
+    throw Failure(Exit::usage,
+                  a.feature ? "--feature: no service serves feature " + std::to_string(*a.feature)
+                            : std::string("the show tables name no service"));
 
   Endpoint endpoint(a.reply_sap);
   std::vector<Response> responses;
@@ -225,7 +232,8 @@ int run(int argc, char **argv) {
 
   CLI::App *show = app.add_subcommand("show-run", "Print the running configuration of services");
   auto *sap = show->add_option("--sap", a.saps, "SAPs of the services to ask, as 2001,2002");
-  auto *all = show->add_flag("--all", a.all, "Ask every service of the show tables in turn")->excludes(sap);
+  auto *all =
+      show->add_flag("--all", a.all, "Ask every service of the show tables in turn")->excludes(sap);
   show->add_option("--feature", a.feature, "Ask the services of one feature of the show tables")
       ->excludes(sap)
       ->excludes(all);

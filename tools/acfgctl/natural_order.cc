@@ -5,7 +5,9 @@
 namespace acfgctl {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The run of digits starting at pos, without its leading zeros; pos moves past the run.
 std::string_view digit_run(std::string_view s, std::size_t &pos) {

@@ -24,7 +24,8 @@ uint32_t parse_number(std::string_view text, uint32_t min, uint32_t max, std::st
   }
   uint32_t value = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (digits.empty() || error == std::errc::invalid_argument || end != digits.data() + digits.size())
+  if (digits.empty() || error == std::errc::invalid_argument ||
+      end != digits.data() + digits.size())
     refuse(what, "\"" + std::string(text) + "\" is not a number");
   if (error == std::errc::result_out_of_range || value < min || value > max)
     refuse(what, std::string(text) + " is out of range " + std::to_string(min) + "-" +
@@ -45,7 +46,8 @@ std::vector<uint32_t> parse_number_list(std::string_view text, uint32_t min, uin
   std::size_t start = 0;
   while (true) {
     std::size_t comma = text.find(',', start);
-    std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    std::string_view item =
+        text.substr(start, comma == std::string_view::npos ? comma : comma - start);
     if (item.empty()) refuse(what, "empty item in \"" + std::string(text) + "\"");
     std::size_t dash = item.find('-');
     if (dash == std::string_view::npos) {

@@ -10,7 +10,9 @@
 namespace acfgctl {
 namespace {
 
-uintptr_t address(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t address(const void *p) {
+  return reinterpret_cast<uintptr_t>(p);
+}
 
 }  // namespace
 

@@ -16,7 +16,9 @@ void copy_text(char *field, std::size_t room, const std::string &text) {
   field[n] = '\0';
 }
 
-void set_vlan(uint8_t *bits, uint32_t vlan) { bits[vlan / 8] |= static_cast<uint8_t>(0x80u >> (vlan % 8)); }
+void set_vlan(uint8_t *bits, uint32_t vlan) {
+  bits[vlan / 8] |= static_cast<uint8_t>(0x80u >> (vlan % 8));
+}
 
 }  // namespace
 

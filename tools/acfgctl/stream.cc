@@ -27,8 +27,12 @@ uint32_t word_at(std::span<const uint8_t> bytes, std::size_t offset) {
 
 }  // namespace
 
-ChunkStream::ChunkStream() { acfg_rsp_reasm_init(&reasm_, 0); }
-ChunkStream::~ChunkStream() { acfg_rsp_reasm_cleanup(&reasm_); }
+ChunkStream::ChunkStream() {
+  acfg_rsp_reasm_init(&reasm_, 0);
+}
+ChunkStream::~ChunkStream() {
+  acfg_rsp_reasm_cleanup(&reasm_);
+}
 
 void ChunkStream::add(std::span<const uint8_t> payload) {
   uint32_t length = static_cast<uint32_t>(std::min<std::size_t>(payload.size(), UINT32_MAX));
@@ -39,7 +43,9 @@ void ChunkStream::add(std::span<const uint8_t> payload) {
   stream_size_ += payload.size();
 }
 
-bool ChunkStream::complete() const { return !body().empty(); }
+bool ChunkStream::complete() const {
+  return !body().empty();
+}
 
 std::span<const uint8_t> ChunkStream::body() const {
   const uint8_t *body = nullptr;
@@ -48,7 +54,9 @@ std::span<const uint8_t> ChunkStream::body() const {
   return {body, size};
 }
 
-uint32_t ChunkStream::sap() const { return acfg_rsp_reasm_sap_get(&reasm_); }
+uint32_t ChunkStream::sap() const {
+  return acfg_rsp_reasm_sap_get(&reasm_);
+}
 
 uint64_t ChunkStream::stream_offset(uint32_t body_offset) const {
   auto after = std::upper_bound(chunks_.begin(), chunks_.end(), body_offset,
@@ -64,8 +72,8 @@ Response decode_body(std::span<const uint8_t> body, uint32_t sap,
     throw Failure(Exit::bad_stream, "the body is larger than any answer");
   acfg_rsp_decoded *decoded = nullptr;
   uint32_t fault_offset = 0;
-  uint32_t status = acfg_rsp_body_decode(body.data(), static_cast<uint32_t>(body.size()),
-                                         &decoded, &fault_offset);
+  uint32_t status = acfg_rsp_body_decode(body.data(), static_cast<uint32_t>(body.size()), &decoded,
+                                         &fault_offset);
   if (status != 0) refuse(where(fault_offset), status);
   std::unique_ptr<acfg_rsp_decoded, decltype(&acfg_rsp_decoded_cleanup)> owned(
       decoded, acfg_rsp_decoded_cleanup);
@@ -88,8 +96,7 @@ Response decode_capture(std::span<const uint8_t> bytes, bool is_body) {
     stream.add(bytes.subspan(at, length));
     at += length;
   }
-  if (!stream.complete())
-    refuse("byte " + std::to_string(bytes.size()), ACFG_E_RSP_INCOMPLETE);
+  if (!stream.complete()) refuse("byte " + std::to_string(bytes.size()), ACFG_E_RSP_INCOMPLETE);
   return decode_body(stream.body(), stream.sap(), [&](uint32_t body_offset) {
     return "byte " + std::to_string(stream.stream_offset(body_offset)) + " (body byte " +
            std::to_string(body_offset) + ")";

@@ -31,8 +31,8 @@ class ChunkStream {
 
   bool complete() const;
   uint64_t size() const { return stream_size_; }  // stream bytes taken
-  std::span<const uint8_t> body() const;           // once complete
-  uint32_t sap() const;                            // the responder's, from the first chunk
+  std::span<const uint8_t> body() const;          // once complete
+  uint32_t sap() const;                           // the responder's, from the first chunk
 
   // The stream offset of a body byte, for faults that the decoder finds in the body.
   uint64_t stream_offset(uint32_t body_offset) const;

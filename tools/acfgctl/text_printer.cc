@@ -68,7 +68,8 @@ void print_text(std::ostream &out, const View &view, const InterfaceNamer &name_
                 const MessageRenderer &render) {
   for (const Element *element : view.elements) {
     print_lines(out, element->text);
-    if (element->is_tlv != 0 && element->message) print_lines(out, rendered(*element->message, render));
+    if (element->is_tlv != 0 && element->message)
+      print_lines(out, rendered(*element->message, render));
     Sections sections = gather_sections(*element, name_of, render);
     std::vector<const Sections::value_type *> in_order;
     for (const auto &section : sections) in_order.push_back(&section);

@@ -1,11 +1,11 @@
 #include "transport.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "acfg/request.h"
 #include "failure.h"
@@ -18,7 +18,9 @@ namespace {
 constexpr uint32_t own_sap_base = 0x40000000u;
 constexpr uint32_t own_sap_tries = 64;
 
-std::string service_name(uint32_t sap) { return "service " + std::to_string(sap); }
+std::string service_name(uint32_t sap) {
+  return "service " + std::to_string(sap);
+}
 
 [[noreturn]] void transport_failure(const std::string &what, int error) {
   throw Failure(Exit::transport, what + ": " + std::strerror(error));
@@ -43,7 +45,9 @@ Endpoint::Endpoint(std::optional<uint32_t> sap) {
   if (!handle_) transport_failure("cannot find a free SAP", EADDRINUSE);
 }
 
-Endpoint::~Endpoint() { msg_close(handle_); }
+Endpoint::~Endpoint() {
+  msg_close(handle_);
+}
 
 Answer Endpoint::ask(uint32_t service_sap, const Filters &filters, int timeout_ms) {
   std::vector<uint8_t> request = build_request(filters, sap(), service_sap);
@@ -65,11 +69,11 @@ Answer Endpoint::ask(uint32_t service_sap, const Filters &filters, int timeout_m
                     msg_free);
     if (!message) {
       int error = left.count() > 0 ? msg_errno_get(handle_) : ETIMEDOUT;
-      if (error != ETIMEDOUT) transport_failure("cannot receive from " + service_name(service_sap), error);
-      throw Failure(Exit::timeout,
-                    service_name(service_sap) + " sent no complete answer within " +
-                        std::to_string(timeout_ms) + " ms (" + std::to_string(stream.size()) +
-                        " bytes received)");
+      if (error != ETIMEDOUT)
+        transport_failure("cannot receive from " + service_name(service_sap), error);
+      throw Failure(Exit::timeout, service_name(service_sap) + " sent no complete answer within " +
+                                       std::to_string(timeout_ms) + " ms (" +
+                                       std::to_string(stream.size()) + " bytes received)");
     }
     if (msg_opcode_get(message.get()) != ACFG_OPC_RESPONSE ||
         msg_sender_sap_get(message.get()) != service_sap)
