@@ -1,7 +1,9 @@
 // Command-line library stand-in: naming interfaces by their index.
 #include "platform/cli_ifname.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -72,7 +74,82 @@ int format_known(char *buffer, uint32_t size, uint32_t ifindex) {
   return std::snprintf(buffer, size, "%s%u", t->prefix, fields);
 }
 
+// The rest of text after prefix, or null when text does not start with it.
+const char *after_prefix(const char *text, const char *prefix) {
+  const size_t n = std::strlen(prefix);
+  return std::strncmp(text, prefix, n) == 0 ? text + n : nullptr;
+}
+
+// Reads the number at text in the given base, advancing text past its digits; false when
+// there is no digit or the number does not fit in 32 bits.
+bool read_number(const char *&text, uint32_t base, uint32_t &value) {
+  uint64_t v = 0;
+  const char *start = text;
+  for (;; ++text) {
+    const char c = *text;
+    uint32_t digit;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<uint32_t>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    else
+      break;
+    v = v * base + digit;
+    if (v > UINT32_MAX) return false;
+  }
+  value = static_cast<uint32_t>(v);
+  return text != start;
+}
+
+// The index that a name appears to spell. Spellings that merely parse ("Ethernet01/2",
+// "Vlan10" typed as "Vlan010") are weeded out by the caller, which names the index again.
+bool parse_name(const char *name, uint32_t &ifindex) {
+  uint32_t n;
+  if (const char *p = after_prefix(name, "Ethernet")) {
+    uint32_t fields[3];
+    size_t count = 0;
+    while (count < 3 && read_number(p, 10, fields[count])) {
+      ++count;
+      if (*p != '/') break;
+      ++p;
+    }
+    if (*p != '\0') return false;
+    if (count == 2)
+      ifindex = encode_ethernet(0, fields[0], fields[1]);
+    else if (count == 3 && kSatellite.holds(fields[0]))
+      ifindex = encode_ethernet(fields[0], fields[1], fields[2]);
+    else
+      return false;
+    return ifindex != 0;
+  }
+  for (const NumberedType &t : kNumbered)
+    if (const char *p = after_prefix(name, t.prefix)) {
+      if (!read_number(p, 10, n) || *p != '\0') return false;
+      ifindex = encode_numbered(t.type, n);
+      return ifindex != 0;
+    }
+  if (const char *p = after_prefix(name, "ifindex-0x")) {
+    if (!read_number(p, 16, n) || *p != '\0') return false;
+    ifindex = n;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+int ifindex_from_name(const char *name, uint32_t *ifindex) {
+  uint32_t found = 0;
+  char canonical[IFNAME_MAX];
+  if (name != nullptr && ifindex != nullptr && parse_name(name, found) &&
+      ifindex_to_name(canonical, sizeof canonical, found) < static_cast<int>(sizeof canonical) &&
+      std::strcmp(canonical, name) == 0) {
+    *ifindex = found;
+    return 0;
+  }
+  errno = EINVAL;
+  return -1;
+}
 
 int ifindex_to_name(char *buffer, uint32_t size, uint32_t ifindex) {
   if (buffer == nullptr) size = 0;  // snprintf writes nothing and still measures

@@ -15,7 +15,10 @@
  *
  * For example Ethernet3/12 is 0x1000300C, Ethernet101/1/7 is 0x16501007, port-channel20
  * is 0x20000014 and Vlan100 is 0x30000064. Any other index (another type, a field out of
- * its range) is named "ifindex-0x" followed by the index in 8 lower-case hex digits. */
+ * its range) is named "ifindex-0x" followed by the index in 8 lower-case hex digits.
+ *
+ * ifindex_from_name reads the same names backwards, so that every index has exactly one
+ * name and every name exactly one index. */
 #ifndef ACFG_PLATFORM_CLI_IFNAME_H
 #define ACFG_PLATFORM_CLI_IFNAME_H
 
@@ -32,6 +35,13 @@ extern "C" {
  * terminated; nothing is written when buffer is null or size is 0. Returns the length of
  * the whole name, so a result of size or more tells that it was cut. */
 int ifindex_to_name(char *buffer, uint32_t size, uint32_t ifindex);
+
+/* Stores in *ifindex the index that ifindex_to_name names `name` and returns 0; returns -1
+ * with errno EINVAL, leaving *ifindex alone, when name or ifindex is null or when the text
+ * is not such a name: another spelling ("ethernet1/2", "Ethernet01/2", "Vlan 10"), a field
+ * out of its range ("Vlan4096"), or "ifindex-0x..." for an index that has a name of its
+ * own. */
+int ifindex_from_name(const char *name, uint32_t *ifindex);
 
 /* Encoders of the indexes above, for tests and demos: ifindex_ethernet for the switch's
  * own ports, ifindex_satellite for a port of satellite 101 to 199. Each returns 0, an

@@ -1,6 +1,8 @@
 // Interface names of the command-line library stand-in.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,7 +17,14 @@ std::string name_of(uint32_t ifindex) {
   return buffer;
 }
 
-TEST(IfindexToName, NamesEveryTypeFromItsEncoding) {
+// Each name read back gives its index, so the names and the indexes map one to one.
+uint32_t index_of(const char *name) {
+  uint32_t ifindex = 0xDEADBEEFu;
+  EXPECT_EQ(ifindex_from_name(name, &ifindex), 0) << name;
+  return ifindex;
+}
+
+TEST(IfindexName, NamesEveryTypeAndReadsTheNameBack) {
   struct Case {
     uint32_t ifindex;
     const char *name;
@@ -37,6 +46,7 @@ TEST(IfindexToName, NamesEveryTypeFromItsEncoding) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(name_of(c.ifindex), c.name);
+    EXPECT_EQ(index_of(c.name), c.ifindex);
   }
 }
 
@@ -54,6 +64,95 @@ TEST(IfindexToName, UnknownIndexesGetTheFallbackName) {
     char expected[IFNAME_MAX];
     std::snprintf(expected, sizeof expected, "ifindex-0x%08x", ifindex);
     EXPECT_EQ(name_of(ifindex), expected);
+    EXPECT_EQ(index_of(expected), ifindex);
+  }
+}
+
+TEST(IfindexFromName, RefusesWhatNoIndexIsNamed) {
+  const char *refused[] = {
+      "",
+      "Ethernet",
+      "Ethernet1",
+      "Ethernet1/",
+      "Ethernet1/2/",
+      "Ethernet/1/2",
+      "Ethernet1//2",
+      "Ethernet1/2/3/4",
+      "ethernet1/2",
+      "Eth1/2",
+      "Ethernet 1/2",
+      "Ethernet1/2 ",
+      " Ethernet1/2",
+      "Ethernet+1/2",
+      "Ethernet01/2",
+      "Ethernet1/02",
+      "Ethernet1/2x",
+      "Ethernet0/1",
+      "Ethernet1/0",
+      "Ethernet256/1",
+      "Ethernet1/4096",
+      "Ethernet4294967297/1",  // wraps to 1 in 32 bits
+      "Ethernet0/1/1",
+      "Ethernet100/1/1",
+      "Ethernet200/1/1",
+      "Ethernet101/0/1",
+      "Ethernet101/256/1",
+      "Ethernet101/1/4096",
+      "port-channel0",
+      "port-channel4097",
+      "port-channel",
+      "port-channel-1",
+      "Vlan0",
+      "Vlan4096",
+      "Vlan010",
+      "vlan10",
+      "Vlan10a",
+      "loopback1024",
+      "mgmt1",
+      "mgmt",
+      "mgmt00",
+      "ifindex-0x1000300c",  // that is Ethernet3/12
+      "ifindex-0x0000000",
+      "ifindex-0x000000000",
+      "ifindex-0x6000000A",
+      "ifindex-0x",
+      "ifindex-6000000a",
+  };
+  for (const char *name : refused) {
+    SCOPED_TRACE(name);
+    uint32_t ifindex = 7;
+    errno = 0;
+    EXPECT_EQ(ifindex_from_name(name, &ifindex), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(ifindex, 7u);
+  }
+  uint32_t ifindex = 7;
+  EXPECT_EQ(ifindex_from_name(nullptr, &ifindex), -1);
+  EXPECT_EQ(ifindex_from_name("Vlan10", nullptr), -1);
+  EXPECT_EQ(ifindex, 7u);
+}
+
+// Whatever a word holds, its name reads back as that word: words at random, and indexes
+// of every type with fields in and just out of their ranges.
+TEST(IfindexName, EveryNameReadsBackAsItsIndex) {
+  uint32_t w = 1;
+  for (int i = 0; i < 30000; ++i) {
+    w = w * 1664525u + 1013904223u;
+    const uint32_t slot = w >> 8 & 0xFF, port = w >> 16 & 0xFFF;
+    const uint32_t candidates[] = {
+        w,
+        ifindex_ethernet(slot, port),
+        ifindex_satellite(100 + (w & 0x7F), slot, port),
+        ifindex_port_channel(w & 0x1FFF),
+        ifindex_vlan(w & 0x1FFF),
+        ifindex_loopback(w & 0x7FF),
+    };
+    const uint32_t ifindex = candidates[i % 6];
+    char name[IFNAME_MAX];
+    ifindex_to_name(name, sizeof name, ifindex);
+    uint32_t back = 0;
+    ASSERT_EQ(ifindex_from_name(name, &back), 0) << name;
+    ASSERT_EQ(back, ifindex) << name;
   }
 }
 

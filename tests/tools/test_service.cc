@@ -47,7 +47,15 @@ std::string filter_lines(const msg_t *request) {
     lines += "! profile " + std::string(profile) + "\n";
   acfg_ifindex_list list;
   acfg_req_ifindex_list_get(request, &list);
-  if (list.count > 0) lines += "! interfaces " + std::to_string(list.count) + "\n";
+  if (list.count > 0) {
+    lines += "! interfaces";
+    for (int32_t i = 0; i < list.count; ++i) {
+      char name[IFNAME_MAX];
+      ifindex_to_name(name, sizeof name, list.ifindexes[i]);
+      lines += std::string(" ") + name;
+    }
+    lines += "\n";
+  }
   free(list.ifindexes);
   return lines;
 }

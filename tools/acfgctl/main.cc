@@ -68,7 +68,7 @@ void add_filter_options(CLI::App &command, Arguments &a) {
   command.add_option("--vlan", a.vlans, "VLANs to generate for, as 1-10,20 (default: all)");
   command.add_option("--vsan", a.vsans, "VSANs to generate for, as 1-10,20 (default: all)");
   command.add_option("--ifindex", a.ifindexes,
-                     "Interface indexes to generate for, as 0x1000300c,...");
+                     "Interfaces to generate for, by name or index: Ethernet1/2,Vlan10,0x1000300c");
   command.add_option("--exclude-sap", a.excluded_saps, "SAPs whose configuration is left out");
   command.add_option("--display-type", f.display_type, "Display type");
   command.add_option("--display-subtype", f.display_subtype, "Display subtype");
@@ -108,8 +108,7 @@ Filters filters_of(const Arguments &a) {
   Filters f = a.filters;
   if (!a.vlans.empty()) f.vlans = parse_number_list(a.vlans, 1, max_vlan, max_vlan, "--vlan");
   if (!a.vsans.empty()) f.vsans = parse_number_list(a.vsans, 1, max_vsan, max_vsan, "--vsan");
-  if (!a.ifindexes.empty())
-    f.ifindexes = parse_number_list(a.ifindexes, 0, UINT32_MAX, max_ifindexes, "--ifindex");
+  if (!a.ifindexes.empty()) f.ifindexes = parse_interface_list(a.ifindexes, "--ifindex");
   if (!a.excluded_saps.empty())
     f.excluded_saps =
         parse_number_list(a.excluded_saps, 0, UINT32_MAX, max_excluded_saps, "--exclude-sap");

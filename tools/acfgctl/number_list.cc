@@ -34,7 +34,8 @@ uint32_t parse_number(std::string_view text, uint32_t min, uint32_t max, std::st
 }
 
 std::vector<uint32_t> parse_number_list(std::string_view text, uint32_t min, uint32_t max,
-                                        std::size_t max_count, std::string_view what) {
+                                        std::size_t max_count, std::string_view what,
+                                        const ValueNames *names) {
   std::vector<uint32_t> values;
   std::set<uint32_t> seen;
   auto take = [&](uint32_t v) {
@@ -49,8 +50,14 @@ std::vector<uint32_t> parse_number_list(std::string_view text, uint32_t min, uin
     std::string_view item =
         text.substr(start, comma == std::string_view::npos ? comma : comma - start);
     if (item.empty()) refuse(what, "empty item in \"" + std::string(text) + "\"");
+    std::optional<uint32_t> named = names ? names->read(item) : std::nullopt;
+    if (names && !named && (item[0] < '0' || item[0] > '9'))
+      refuse(what, "\"" + std::string(item) + "\" is neither a number nor a name such as " +
+                       std::string(names->examples));
     std::size_t dash = item.find('-');
-    if (dash == std::string_view::npos) {
+    if (named) {
+      take(*named);
+    } else if (dash == std::string_view::npos) {
       take(parse_number(item, min, max, what));
     } else {
       if (dash == 0 || dash + 1 == item.size())

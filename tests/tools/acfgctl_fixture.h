@@ -1,0 +1,79 @@
+// What tests of acfgctl as a program share: running the built acfgctl as a shell runs it,
+// and test service processes that answer it over the real transport.
+#ifndef ACFG_TESTS_TOOLS_ACFGCTL_FIXTURE_H
+#define ACFG_TESTS_TOOLS_ACFGCTL_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit = -1;
+  std::string out, err;
+};
+
+inline std::string slurp(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Starts the test service and waits until its SAP is bound; kills it when done.
+class Service {
+ public:
+  Service(uint32_t sap, const char *mode, uint32_t uuid = 5) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(ready[1], STDOUT_FILENO);
+      close(ready[0]);
+      std::string sap_text = std::to_string(sap), uuid_text = std::to_string(uuid);
+      execl(TEST_SERVICE, TEST_SERVICE, sap_text.c_str(), mode, uuid_text.c_str(), nullptr);
+      _exit(127);
+    }
+    close(ready[1]);
+    char line[6] = {};
+    EXPECT_EQ(read(ready[0], line, 5), 5);
+    EXPECT_STREQ(line, "ready");
+    close(ready[0]);
+  }
+  ~Service() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_;
+};
+
+class Acfgctl : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("acfgctl-test-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome run(const std::string &args) {
+    std::string command = std::string(ACFGCTL) + " " + args + " >" + (dir_ / "out").string() +
+                          " 2>" + (dir_ / "err").string();
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
+  }
+
+  fs::path file(const std::string &name) const { return dir_ / name; }
+
+  fs::path dir_;
+};
+
+#endif
