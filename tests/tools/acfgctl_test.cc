@@ -35,7 +35,7 @@ const std::string tree_text =
     "  switchport\n";
 
 const std::string missing_note =
-    "acfgctl: note: element 5:2 depends on 223:40, which is not in the configuration\n";
+    "acfgctl: note: element 5:2 depends on 9:40, which is not in the configuration\n";
 
 TEST_F(Acfgctl, ShowRunPrintsTheConfigurationInDependencyOrder) {
   Service service(2001, "tree");
@@ -62,7 +62,8 @@ TEST_F(Acfgctl, ShowRunJsonCarriesEveryField) {
   EXPECT_EQ(ports["is_tlv"], 0);
   EXPECT_EQ(ports["dependencies"], nlohmann::json::parse(R"([
     {"uuid": 5, "elem_id": 1, "conditional": false},
-    {"uuid": 223, "elem_id": 40, "conditional": false}])"));
+    {"uuid": 223, "elem_id": 40, "conditional": false},
+    {"uuid": 9, "elem_id": 40, "conditional": false}])"));
   EXPECT_EQ(
       ports["interfaces"],
       nlohmann::json::array(
@@ -106,6 +107,23 @@ TEST_F(Acfgctl, ShowRunRendersMessagesLeftForTheRequester) {
   EXPECT_TRUE(element["interfaces"][0]["message"].is_string());
 }
 
+// Bodies print as the generator sent them; text the service rendered from a command tree
+// at depth 0 moves under its interface.
+TEST_F(Acfgctl, ShowRunPrintsTextAsSent) {
+  Service service(2001, "as-sent");
+  Outcome r = run("show-run --sap 2001");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "interface Vlan100\n"
+            "  hsrp 100\n"
+            "    priority 110\n"
+            "interface eth0\n"
+            "\tip address 10.0.0.1/24\n"
+            "route-map A permit 10\n"
+            "  match tag 5\n"
+            "exit\n");
+}
+
 TEST_F(Acfgctl, FiltersReachTheService) {
   Service service(2001, "tree");
   Outcome r = run("show-run --sap 2001 --vlan 10-12,20 --profile gold --ifindex 0x1000100a,7");
@@ -125,16 +143,43 @@ TEST_F(Acfgctl, AnswerOfManyChunksIsPutTogether) {
   EXPECT_TRUE(r.out.ends_with("static-route-3999\n"));
 }
 
-TEST_F(Acfgctl, FeatureAsksItsServicesInTurnAndSkipsThoseNotRunning) {
+// The switch of the tree and lacp services as one configuration: each interface once,
+// with the lines of both services in dependency order, whatever order they are asked in.
+const std::string switch_text =
+    "feature vlans\n"
+    "vlan 2\n"
+    "vlan 10\n"
+    "  name ten\n"
+    "! interfaces\n"
+    "interface Ethernet1/2\n"
+    "  shutdown\n"
+    "  channel-group 5\n"
+    "interface Ethernet1/10\n"
+    "  description uplink\n"
+    "  switchport\n"
+    "feature lacp\n"
+    "interface Ethernet1/3\n"
+    "  channel-group 5\n"
+    "interface port-channel5\n"
+    "  lacp rate fast\n";
+
+TEST_F(Acfgctl, SeveralServicesPrintAsOneConfiguration) {
+  Service ports(2001, "tree", 5), channels(2003, "lacp", 7);
+  Outcome r = run("show-run --sap 2003,2001 --quiet");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, switch_text);
+}
+
+TEST_F(Acfgctl, FeatureAsksItsServicesAndSkipsThoseNotRunning) {
   // Feature 4 of the show tables is served by SAPs 26 and 70; feature 9 adds others.
-  Service first(26, "tree", 5), second(70, "tree", 6);
+  Service first(26, "tree", 5), second(70, "lacp", 7);
   Outcome r = run("show-run --feature 4 --quiet");
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, tree_text + tree_text);
+  EXPECT_EQ(r.out, switch_text);
 
   Outcome all = run("show-run --all");
   EXPECT_EQ(all.exit, 0) << all.err;
-  EXPECT_EQ(all.out, tree_text + tree_text);
+  EXPECT_EQ(all.out, switch_text);
   EXPECT_NE(all.err.find("acfgctl: note: no service listens at SAP 39; skipped\n"),
             std::string::npos)
       << all.err;

@@ -52,7 +52,7 @@ TEST_P(DependencyOrder, PlacesEveryElementAndReportsProblems) {
   EXPECT_EQ(problems, c.problems);
 }
 
-const ElementRef a{1, 1}, b{1, 2}, c{1, 3}, d{1, 4}, intf{223, 40};
+const ElementRef a{1, 1}, b{1, 2}, c{1, 3}, d{1, 4}, absent{9, 40}, line_card{223, 40};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DependencyOrder,
@@ -63,10 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SeveralDependencies", {{a, {c, b}}, {b, {}}, {c, {b}}}, {"1:2", "1:3", "1:1"}, {}},
         Case{"RepeatedDependency", {{a, {b, b}}, {b, {}}}, {"1:2", "1:1"}, {}},
         Case{"MissingTargetReportedOnce",
-             {{a, {intf, intf}}, {b, {intf}}},
+             {{a, {absent, absent}}, {b, {absent}}},
              {"1:1", "1:2"},
-             {"element 1:1 depends on 223:40, which is not in the configuration",
-              "element 1:2 depends on 223:40, which is not in the configuration"}},
+             {"element 1:1 depends on 9:40, which is not in the configuration",
+              "element 1:2 depends on 9:40, which is not in the configuration"}},
+        Case{"InterfaceDependencyIsNoProblem", {{a, {line_card}}, {b, {}}}, {"1:1", "1:2"}, {}},
         Case{"SelfDependency",
              {{a, {a}}, {b, {}}},
              {"1:2", "1:1"},

@@ -1,9 +1,7 @@
-// The text, JSON and DOT presentations of a configuration.
+// The JSON and DOT presentations of a configuration.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,16 +14,6 @@ using namespace acfgctl;
 
 std::string name_of(uint32_t ifindex) {
   return "Ethernet1/" + std::to_string(ifindex);
-}
-
-// Renders messages that start with 1, refuses the others.
-std::optional<std::string> fake_render(std::span<const uint8_t> message) {
-  if (message[0] != 1) return std::nullopt;
-  return "rendered " + std::to_string(message.size()) + "\n";
-}
-
-std::optional<std::string> refuse_all(std::span<const uint8_t>) {
-  return std::nullopt;
 }
 
 // Two elements of one service: 5:2 depends on 5:1 but came first, as services send the
@@ -45,7 +33,7 @@ std::vector<Response> sample() {
   ports.ref = {5, 2};
   ports.elem_arg = 4;
   ports.flags = 0x4;
-  ports.deps = {{{5, 1}, false}, {{223, 40}, true}};
+  ports.deps = {{{5, 1}, false}, {{9, 40}, true}};
   ports.text = "! ports";  // no final newline: the printer ends the line
   ports.keys = {{"interface Ethernet1/10\n", 0, "  description uplink\n"}};
   ports.interfaces = {{10, "  switchport\n", {}},
@@ -53,80 +41,6 @@ std::vector<Response> sample() {
                       {9, "", {{1, 2, 3}}},
                       {3, "", std::vector<uint8_t>()}};
   return {{2001, 0, {ports, vlans}}};
-}
-
-TEST(TextPrinter, PrintsElementsInDependencyOrderWithSectionsInNaturalOrder) {
-  std::vector<Response> responses = sample();
-  std::ostringstream out;
-  print_text(out, arrange(responses), name_of, refuse_all);
-  EXPECT_EQ(out.str(),
-            "feature vlans\n"
-            "snmp-server enable traps\n"
-            "vlan 2\n"
-            "vlan 10\n"
-            "  name ten\n"
-            "! ports\n"
-            "interface Ethernet1/2\n"
-            "  shutdown\n"
-            "interface Ethernet1/3\n"
-            "  ! no command message\n"
-            "interface Ethernet1/9\n"
-            "  ! command message, 3 bytes, not rendered\n"
-            "interface Ethernet1/10\n"
-            "  description uplink\n"
-            "  switchport\n");
-}
-
-TEST(TextPrinter, RendersMessagesLeftForTheRequester) {
-  Element left, rendered_by_service, per_interface;
-  left.ref = {1, 1};
-  left.is_tlv = 1;
-  left.text = "! one\n";
-  left.message = std::vector<uint8_t>{1, 5};
-  rendered_by_service.ref = {1, 2};
-  rendered_by_service.text = "! two\n";
-  rendered_by_service.message = std::vector<uint8_t>{1, 5};
-  per_interface.ref = {1, 3};
-  per_interface.is_tlv = 1;
-  per_interface.interfaces = {{4, "", {{1, 2, 3}}}, {5, "", {{9}}}};
-  std::vector<Response> responses = {{1, 0, {left, rendered_by_service, per_interface}}};
-  std::ostringstream out;
-  print_text(out, arrange(responses), name_of, fake_render);
-  EXPECT_EQ(out.str(),
-            "! one\n"
-            "rendered 2\n"
-            "! two\n"
-            "interface Ethernet1/4\n"
-            "  rendered 3\n"
-            "interface Ethernet1/5\n"
-            "  ! command message, 1 bytes, not rendered\n");
-}
-
-// Text rendered from a command tree is stored flush left; under its section it moves one
-// level in as a whole, keeping its own nesting. Text the generator indented stays as it is.
-TEST(TextPrinter, FlushLeftSectionBodiesMoveOneLevelIn) {
-  Element element;
-  element.ref = {1, 1};
-  element.interfaces = {{4, "hsrp 100\n  priority 110\n\nno shutdown\n", {}},
-                        {5, "  mtu 9216\n", {}}};
-  std::vector<Response> responses = {{1, 0, {element}}};
-  std::ostringstream out;
-  print_text(out, arrange(responses), name_of, refuse_all);
-  EXPECT_EQ(out.str(),
-            "interface Ethernet1/4\n"
-            "  hsrp 100\n"
-            "    priority 110\n"
-            "\n"
-            "  no shutdown\n"
-            "interface Ethernet1/5\n"
-            "  mtu 9216\n");
-}
-
-TEST(TextPrinter, EmptyConfigurationPrintsNothing) {
-  std::vector<Response> responses = {{2001, 0, {}}};
-  std::ostringstream out;
-  print_text(out, arrange(responses), name_of, refuse_all);
-  EXPECT_EQ(out.str(), "");
 }
 
 TEST(JsonPrinter, CarriesEveryFieldOfEveryElement) {
@@ -143,7 +57,7 @@ TEST(JsonPrinter, CarriesEveryFieldOfEveryElement) {
   EXPECT_EQ(ports, nlohmann::json::parse(R"({
     "sap": 2001, "uuid": 5, "elem_id": 2, "elem_arg": 4, "flags": 4, "is_tlv": 0,
     "dependencies": [{"uuid": 5, "elem_id": 1, "conditional": false},
-                     {"uuid": 223, "elem_id": 40, "conditional": true}],
+                     {"uuid": 9, "elem_id": 40, "conditional": true}],
     "text": "! ports", "message": "ab01",
     "keys": [{"key": "interface Ethernet1/10\n", "id": 0, "lines": "  description uplink\n"}],
     "key_strings": [],
@@ -155,7 +69,7 @@ TEST(JsonPrinter, CarriesEveryFieldOfEveryElement) {
   EXPECT_EQ(doc["elements"][0]["keys"][0]["key"], "snmp-server enable traps\n");
   EXPECT_EQ(doc["elements"][0]["keys"][1]["key"], "vlan 2\n");
   EXPECT_EQ(doc["problems"], nlohmann::json::parse(R"([{"kind": "missing_target",
-    "element": {"uuid": 5, "elem_id": 2}, "target": {"uuid": 223, "elem_id": 40}}])"));
+    "element": {"uuid": 5, "elem_id": 2}, "target": {"uuid": 9, "elem_id": 40}}])"));
 }
 
 TEST(JsonPrinter, ReplacesBytesThatAreNotUtf8) {
@@ -192,8 +106,8 @@ TEST(DotPrinter, DrawsOneEdgePerDependencyWithStyles) {
             "  \"5:1\";\n"
             "  \"5:2\";\n"
             "  \"5:2\" -> \"5:1\";\n"
-            "  \"223:40\" [style=dotted];\n"
-            "  \"5:2\" -> \"223:40\" [style=dashed];\n"
+            "  \"9:40\" [style=dotted];\n"
+            "  \"5:2\" -> \"9:40\" [style=dashed];\n"
             "}\n");
 }
 

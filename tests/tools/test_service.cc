@@ -7,6 +7,10 @@
 //
 // MODE: tree       the known tree of component UUID (default 5), echoing the filters
 //       status     the same tree with response status ACFG_E_NOT_FOUND
+//       lacp       the port channels of that switch: element (UUID, 1), which needs the
+//                  ports of component 5, adds lines to interfaces of theirs and its own
+//       as-sent    sections whose bodies start with a tab or flush left, as the generator
+//                  gives them, and one that the service renders from a command tree
 //       messages   one element whose saved message and per-interface entries are command
 //                  messages left for the requester to render
 //       big        one element of many lines, sent in several chunks
@@ -71,6 +75,7 @@ void build_tree(acfg_service_info *hdl, uint32_t uuid, const msg_t *request) {
   acfg_elem_ifindex_key_add_indent(hdl, 2, eth10, "  description uplink\n");
   acfg_elem_dependency_add(hdl, 2, uuid, 1);
   acfg_elem_intf_dependency_add(hdl, 2, 40);
+  acfg_elem_dependency_add(hdl, 2, 9, 40);  // no service sends it
 
   acfg_elem_add(hdl, uuid, 1, 0);
   acfg_elem_str_add(hdl, 1, "feature vlans\n");
@@ -78,6 +83,15 @@ void build_tree(acfg_service_info *hdl, uint32_t uuid, const msg_t *request) {
   acfg_elem_vlan_key_add_indent(hdl, 1, 10);
   acfg_elem_vlan_key_add_indent(hdl, 1, 2);
   acfg_elem_vlan_key_str_add_indent(hdl, 1, 10, "name ten\n", 1);
+}
+
+void build_lacp(acfg_service_info *hdl, uint32_t uuid) {
+  acfg_elem_add(hdl, uuid, 1, 0);
+  acfg_elem_str_add(hdl, 1, "feature lacp\n");
+  acfg_elem_dependency_add(hdl, 1, 5, 2);
+  acfg_elem_ifindex_str_add(hdl, 1, ifindex_ethernet(1, 3), "channel-group 5\n");
+  acfg_elem_ifindex_str_add(hdl, 1, ifindex_ethernet(1, 2), "channel-group 5\n");
+  acfg_elem_ifindex_key_str_add_indent(hdl, 1, ifindex_port_channel(5), "lacp rate fast\n", 1);
 }
 
 // A command handle holding commands, each at its depth.
@@ -97,6 +111,17 @@ void build_messages(acfg_service_info *hdl, uint32_t uuid) {
       handle_of({{0, "switchport mode trunk"}, {1, "switchport trunk allowed vlan 10"}}), 0);
   acfg_elem_ifindex_tlv_add_indent_old(hdl, 3, ifindex_port_channel(20),
                                        handle_of({{0, "lacp rate fast"}}), 0);
+}
+
+void build_as_sent(acfg_service_info *hdl, uint32_t uuid) {
+  acfg_elem_add(hdl, uuid, 1, 0);
+  acfg_elem_key_str_add_indent(hdl, 1, "interface eth0\n", "\tip address 10.0.0.1/24\n", 0);
+  acfg_elem_key_str_add_indent(hdl, 1, "route-map A permit 10\n", "match tag 5\n", 1);
+  acfg_elem_key_str_add_indent(hdl, 1, "route-map A permit 10\n", "exit\n", 0);
+  acfg_elem_add(hdl, uuid, 2, 0);
+  acfg_tlv_hdl *slot = handle_of({{0, "hsrp 100"}, {1, "priority 110"}});
+  acfg_elem_ifindex_tlv_add_indent(hdl, 2, ifindex_vlan(100), &slot, 0);
+  acfg_tlv_hdl_delete(slot);
 }
 
 void build_big(acfg_service_info *hdl, uint32_t uuid) {
@@ -141,6 +166,10 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
   if (!hdl) return -1;
   if (options.mode == "big")
     build_big(hdl, options.uuid);
+  else if (options.mode == "lacp")
+    build_lacp(hdl, options.uuid);
+  else if (options.mode == "as-sent")
+    build_as_sent(hdl, options.uuid);
   else if (options.mode == "messages")
     build_messages(hdl, options.uuid);
   else

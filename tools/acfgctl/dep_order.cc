@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "acfg/elem.h"
+
 namespace acfgctl {
 namespace {
 
@@ -26,6 +28,8 @@ Graph build_graph(std::span<const Element *const> elements, std::vector<Problem>
     for (const Dependency &dep : elements[i]->deps) {
       auto found = by_ref.find(dep.target);
       if (found == by_ref.end()) {
+        // Interface dependencies name line cards, which no service sends as elements.
+        if (dep.target.uuid == ACFG_INTF_DEP_UUID) continue;
         if (missing.insert(dep.target).second)
           problems.push_back({Problem::Kind::missing_target, {elements[i]->ref, dep.target}});
         continue;

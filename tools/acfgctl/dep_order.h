@@ -28,7 +28,8 @@ struct Ordering {
 
 // Orders elements so that each follows every element it depends on. Among elements that
 // are free to go, the one given first goes first. A dependency on an element that is not
-// among them is reported once per element and target, and ignored. A cycle is reported
+// among them is reported once per element and target, and ignored; an interface
+// dependency (component 223, a line card) is ignored without a report. A cycle is reported
 // once and broken at its member given first, which then goes as if it were free; the
 // ordering always ends, with every element placed.
 Ordering order_by_dependencies(std::span<const Element *const> elements);
@@ -37,7 +38,7 @@ Ordering order_by_dependencies(std::span<const Element *const> elements);
 std::string to_string(const ElementRef &ref);
 
 // One line for a person: "dependency cycle: 5:1 -> 5:2 -> 5:1", or "element 5:1 depends
-// on 223:40, which is not in the configuration".
+// on 9:40, which is not in the configuration".
 std::string describe(const Problem &problem);
 
 }  // namespace acfgctl

@@ -145,7 +145,7 @@ Exit present(const std::vector<Response> &responses, const Arguments &a) {
   else if (format == Format::dot)
     print_dot(std::cout, view);
   else
-    print_text(std::cout, view, interface_name, render_message);
+    print_text(std::cout, merge(view, interface_name, render_message));
   std::cout.flush();
   if (!std::cout) throw Failure(Exit::file, "cannot write the output");
 

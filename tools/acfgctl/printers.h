@@ -1,25 +1,19 @@
-// The three presentations of a view: configuration text for a person, JSON for programs,
-// and a Graphviz DOT graph of the element dependencies.
+// The three presentations of a configuration: text for a person, JSON for programs, and
+// a Graphviz DOT graph of the element dependencies.
 #ifndef ACFGCTL_PRINTERS_H
 #define ACFGCTL_PRINTERS_H
 
 #include <ostream>
 
+#include "configuration.h"
 #include "render.h"
 #include "view.h"
 
 namespace acfgctl {
 
-// The running configuration as a person reads it. Element by element in the view's order:
-// the element's own lines, then its sections in natural order of their opening lines. A
-// section gathers, under one opening line, the body of its key, the text gathered under
-// the key line and, for "interface NAME", the element's text for that interface.
-// Command messages left for the requester to render (per-interface message entries, and
-// the saved message of an element whose is_tlv is set) print as render makes them; one
-// that render refuses stands as a comment line giving its size. The saved message of any
-// other element was rendered into its lines by the service and is not printed again.
-void print_text(std::ostream &out, const View &view, const InterfaceNamer &name_of,
-                const MessageRenderer &render);
+// The running configuration as a person reads it: the merged configuration's sections in
+// order, each heading on its line and each contribution's lines as they are.
+void print_text(std::ostream &out, const Configuration &configuration);
 
 // One JSON document: {"responses": [{"sap", "status"}], "elements": [one object per
 // element, every field, in the view's order], "problems": [...]}. Keys, key strings and
