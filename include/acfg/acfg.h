@@ -12,12 +12,14 @@
  * (acfg/status.h). Accessors return field values directly. Null arguments are refused
  * with a status where an operation documents it; elsewhere they must not be passed.
  *
- * Threads: the library starts no threads and takes no locks; a process handles one
- * request at a time. */
+ * Threads: the library starts no threads; a process handles one request at a time. The
+ * only lock is the diagnostic sink's, and the library's own texts (acfg/diag.h) and
+ * acfg_status_str() and acfg_status_name() are safe from any thread. */
 #ifndef ACFG_ACFG_H
 #define ACFG_ACFG_H
 
 #include "acfg/chkpt.h"
+#include "acfg/diag.h"
 #include "acfg/dispatch.h"
 #include "acfg/elem.h"
 #include "acfg/encode.h"

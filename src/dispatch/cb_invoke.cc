@@ -11,6 +11,7 @@
 #include "acfg/dispatch.h"
 #include "dispatch/field_text.h"
 #include "platform/dl.h"
+#include "trace/diag.h"
 #include "trace/trace.h"
 
 namespace acfg {
@@ -68,13 +69,13 @@ uint32_t acfg_cb_run_cfg_generate(void *arg) {
     const char *status_text = err_to_str(outcome.status);
     if (outcome.status != 0 && std::strncmp(status_text, "Success", 8) != 0) {
       if (acfg::run_reports_wanted(arg))
-        std::printf("Unable to invoke Function %s from library %s: %s\n", func.c_str(), lib.c_str(),
-                    status_text);
+        acfg::diag_out("Unable to invoke Function %s from library %s: %s\n", func.c_str(),
+                       lib.c_str(), status_text);
       continue;
     }
     if (outcome.result != 0 && acfg::run_reports_wanted(arg))
-      std::printf("Function %s from library %s returned error: %s\n", func.c_str(), lib.c_str(),
-                  acfg::status_text(outcome.result));
+      acfg::diag_out("Function %s from library %s returned error: %s\n", func.c_str(), lib.c_str(),
+                     acfg::status_text(outcome.result));
   }
   return 0;
 }
@@ -92,7 +93,7 @@ uint32_t acfg_cb_start_cfg_get(const acfg_cb_cfg_req *req, acfg_cfg_file_node **
     const NameText func(acfg_cb_table[row].start_cfg_func);
     if (elem != 0) {
       if ((req->flags & ACFG_CB_CFG_REQ_STDOUT) != 0)
-        std::printf("Invoking Function %s from Library %s\n", func.c_str(), lib.c_str());
+        acfg::diag_out("Invoking Function %s from Library %s\n", func.c_str(), lib.c_str());
       else
         acfg_trace_elem(elem, "Invoking Function %s from Library %s", func.c_str(), lib.c_str());
     }

@@ -1,6 +1,5 @@
 // Per-interface rendering: rendered text as a text entry, or the command message itself as
 // a message entry of the element's id_table, for the requester to render.
-#include <cstdio>
 #include <cstdlib>
 
 #include "acfg/render.h"
@@ -9,6 +8,7 @@
 #include "render/cmd_msg.h"
 #include "render/handle.h"
 #include "render/slot.h"
+#include "trace/diag.h"
 #include "trace/trace.h"
 
 namespace {
@@ -68,11 +68,11 @@ uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info *service, u
     if (traced != ACFG_OK) return traced;
   }
   if (message == nullptr) {
-    std::puts("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: no payload");
+    acfg::diag_out("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: no payload\n");
     return ACFG_E_NO_HANDLE;
   }
   if (!acfg::cmd_msg::valid(message)) {
-    std::puts("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message");
+    acfg::diag_out("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message\n");
     return ACFG_E_BAD_MESSAGE;
   }
   const uint32_t stored = entry_store(elem, ifindex, message, acfg::cmd_msg::length(message));

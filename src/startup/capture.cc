@@ -16,6 +16,7 @@
 
 #include "platform/sysm.h"
 #include "startup/shell_command.h"
+#include "trace/diag.h"
 
 namespace acfg {
 namespace {
@@ -67,7 +68,7 @@ uint32_t acfg_cat_file(const char *out_path, const char *first_path, acfg_cfg_fi
   for (; node != nullptr; node = node->next) {
     if (node->valid == 0) continue;
     if (++joined > ACFG_CAT_FILES_MAX) {
-      std::puts("Too many Startup config files");
+      acfg::diag_out("Too many Startup config files\n");
       break;
     }
     command.text(" ").word(acfg::node_path(*node));

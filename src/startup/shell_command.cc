@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "trace/diag.h"
 #include "trace/trace.h"
 
 namespace acfg {
@@ -54,12 +55,12 @@ std::optional<int> run_shell_command(const ShellCommand &command, const char *an
                                      bool verbose) {
   if (!command.fits()) {
     acfg_trace("ACFG: command line longer than its buffer, not executed");
-    if (verbose) std::puts("Command line too long for its buffer, not executed");
+    if (verbose) acfg::diag_out("Command line too long for its buffer, not executed\n");
     return std::nullopt;
   }
-  if (verbose) std::printf("%s%s\n", announce, command.c_str());
+  if (verbose) acfg::diag_out("%s%s\n", announce, command.c_str());
   const int status = std::system(command.c_str());
-  if (verbose) std::printf("System returned with status %d\n", status);
+  if (verbose) acfg::diag_out("System returned with status %d\n", status);
   return status;
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "trace/diag.h"
+
 uint32_t acfg_trcmux_dbg_elem = 0;
 
 namespace acfg {
@@ -45,15 +47,15 @@ void acfg_trcmux_dbg_elem_set(uint32_t elem) {
 int acfg_hist_print_event(const char *text, uint32_t a1, uint32_t event_id, uint32_t a3,
                           uint32_t a4, uint32_t a5) {
   if (text == nullptr) {
-    std::puts("NULL buffer pointer");
+    acfg::diag_out("NULL buffer pointer\n");
     return 1;
   }
   const uint32_t index = event_id & 0xFFFFu;
   const char *name = index < std::size(acfg::kEventNames) ? acfg::kEventNames[index] : nullptr;
   dbg_hist_print_header(a5, name, a1, a3, a4);
   if ((event_id & 0x7FFFFFFFu) == acfg::kTextEvent)
-    std::printf("  [%s]", text);
+    acfg::diag_out("  [%s]", text);
   else
-    std::puts("Unknown Event");
+    acfg::diag_out("Unknown Event\n");
   return 0;
 }

@@ -16,12 +16,12 @@
 //   7: id, 7: lines and NUL, then 2: key string and NUL per key_table entry
 // The record header's own layout belongs to the TLV array (platform/cli_tlv.h).
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "acfg/encode.h"
 #include "platform/cli_tlv.h"
 #include "render/cmd_msg.h"
+#include "trace/diag.h"
 #include "trace/trace.h"
 #include "wire/gstr.h"
 #include "wire/prefetch.h"
@@ -100,11 +100,11 @@ void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer ctx) {
 void acfg_filter_tag_tlv_add(gpointer key, gpointer value, gpointer ctx) {
   add_ifindex(ctx_of(ctx), key);
   if (value == nullptr) {
-    std::puts("ERROR: acfg_filter_tag_tlv_add: no payload");
+    acfg::diag_out("ERROR: acfg_filter_tag_tlv_add: no payload\n");
     return;
   }
   if (!acfg::cmd_msg::valid(value)) {
-    std::puts("ERROR: acfg_filter_tag_tlv_add: bad message");
+    acfg::diag_out("ERROR: acfg_filter_tag_tlv_add: bad message\n");
     return;
   }
   add(ctx_of(ctx), ACFG_TLV_MESSAGE, acfg::cmd_msg::length(value), value);
@@ -141,6 +141,6 @@ uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type, uint32_t le
                       const void *value) {
   const uint32_t result =
       static_cast<uint32_t>(tlv32_array_add(array, capacity, type, length, value, 0));
-  if (result != 0) std::printf("%x", static_cast<unsigned>(result));
+  if (result != 0) acfg::diag_out("%x", static_cast<unsigned>(result));
   return result;
 }

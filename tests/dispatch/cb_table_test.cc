@@ -19,6 +19,7 @@
 #include "dispatch/gen_lib.h"
 #include "platform/dbg.h"
 #include "platform/dl.h"
+#include "support/diag_capture.h"
 
 // The program's table: these definitions take the place of the library's empty one. Test
 // programs are built with hidden visibility, so they are exported explicitly.
@@ -118,9 +119,9 @@ TEST_F(CbTableTest, RunCallsEveryRowFirstToLastWithTheArgument) {
   set_rows({{kLib, "run_a", "", ""}, {kLib, "run_b", "", ""}});
   gen_run_arg arg{};
   arg.id = 5;
-  testing::internal::CaptureStdout();
+  acfg_test::DiagCapture diag;
   EXPECT_EQ(acfg_cb_run_cfg_generate(&arg), 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(diag.out(), "");
   EXPECT_EQ(gen_.log(), "run_a(5);run_b(5);");
 }
 
@@ -138,10 +139,10 @@ TEST_F(CbTableTest, RunReportsFailuresOnlyWhenTheArgumentAsks) {
     gen_run_arg arg{};
     arg.id = 3;
     arg.report = report;
-    testing::internal::CaptureStdout();
+    acfg_test::DiagCapture diag;
     testing::internal::CaptureStderr();
     EXPECT_EQ(acfg_cb_run_cfg_generate(&arg), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), report != 0 ? reports : "");
+    EXPECT_EQ(diag.out(), report != 0 ? reports : "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // nothing traced
     EXPECT_EQ(gen_.log(), "run_fail(3);run_b(3);");
   }
@@ -204,10 +205,9 @@ TEST_F(CbTableTest, StartPathFillingItsFieldIsCut) {
 
 TEST_F(CbTableTest, StartPrintsInvocationLinesWhenTheRequestAsks) {
   set_rows({{kLib, "", "start_a", ""}, {kLib, "", "start_b", ""}});
-  testing::internal::CaptureStdout();
+  acfg_test::DiagCapture diag;
   EXPECT_EQ(start_files(ACFG_CB_CFG_REQ_STDOUT, elem_).size(), 2u);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            invoking("start_b", lib) + "\n" + invoking("start_a", lib) + "\n");
+  EXPECT_EQ(diag.out(), invoking("start_b", lib) + "\n" + invoking("start_a", lib) + "\n");
   EXPECT_TRUE(traces().empty());
 }
 
@@ -216,10 +216,10 @@ TEST_F(CbTableTest, StartWithoutDebugElementAnnouncesNothingButStillTracesFailur
   for (const uint32_t flags : {0u, ACFG_CB_CFG_REQ_STDOUT}) {
     SCOPED_TRACE(flags);
     free_list();
-    testing::internal::CaptureStdout();
+    acfg_test::DiagCapture diag;
     testing::internal::CaptureStderr();
     EXPECT_EQ(start_files(flags, 0).size(), 1u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(diag.out(), "");
     // Element 0 keeps no history; its traces are printed as debug lines.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "acfg: " + unable("start_absent", lib, no_func.c_str()) + "\n");

@@ -10,6 +10,7 @@
 #include "dispatch/gen_fixture.h"
 #include "dispatch/gen_lib.h"
 #include "platform/dl.h"
+#include "support/diag_capture.h"
 
 #define EXPORTED __attribute__((visibility("default")))
 
@@ -73,9 +74,9 @@ TEST(InvokerStatus, SuccessTextDefersToTheFunctionsResult) {
     gen_run_arg arg{};
     arg.report = 1;
     status_override = c.status;
-    testing::internal::CaptureStdout();
+    acfg_test::DiagCapture diag;
     EXPECT_EQ(acfg_cb_run_cfg_generate(&arg), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.report);
+    EXPECT_EQ(diag.out(), c.report);
     status_override = 0;
   }
   acfg_cb_table_size = 0;

@@ -4,6 +4,7 @@
 
 #include "acfg/dispatch.h"
 #include "platform/dbg.h"
+#include "support/diag_capture.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ TEST(NoTable, EveryOperationReturnsZeroAndCallsNothing) {
   acfg_cfg_file_node *list = &stale;
   uint32_t count = 5;
 
-  testing::internal::CaptureStdout();
+  acfg_test::DiagCapture diag;
   testing::internal::CaptureStderr();
   EXPECT_EQ(acfg_cb_run_cfg_generate(run_arg), 0u);
   EXPECT_EQ(acfg_cb_start_cfg_get(&req, &list, &count), 0u);
   EXPECT_EQ(acfg_cb_save_cfg(1, "/tmp/x", elem), 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(diag.out(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(count, 0u);

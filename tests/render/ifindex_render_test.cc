@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/render_support.h"
+#include "support/diag_capture.h"
 
 namespace {
 
@@ -88,9 +89,9 @@ TEST_F(IfindexRenderTest, RefusedMessagesLeaveTheTableAlone) {
     for (const auto &c : cases) {
       dbg_hist_clear();
       elem(5, 1)->is_tlv = 0;
-      testing::internal::CaptureStdout();
+      acfg_test::DiagCapture diag;
       EXPECT_EQ(store(5, c.msg), c.status) << c.what;
-      const std::string out = testing::internal::GetCapturedStdout();
+      const std::string out = diag.out();
       if (debug) {
         EXPECT_EQ(out, "") << c.what;
         EXPECT_TRUE(traced(std::string(c.line) + "\n")) << c.what;

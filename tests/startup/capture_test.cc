@@ -18,6 +18,7 @@
 #include "acfg/startup.h"
 #include "platform/sysm.h"
 #include "startup/temp_dir.h"
+#include "support/diag_capture.h"
 
 namespace {
 
@@ -102,9 +103,9 @@ class CaptureTest : public testing::Test {
 
 TEST_F(CaptureTest, CatWithoutListCopiesTheFirstFileAlone) {
   write_file(dir / "first", "line 1\n");
-  testing::internal::CaptureStdout();
+  acfg_test::DiagCapture diag;
   EXPECT_EQ(acfg_cat_file((dir / "out").c_str(), (dir / "first").c_str(), nullptr, 1), 0u);
-  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string printed = diag.out();
 
   const std::string command = "cat -- " + quoted(dir / "first") + " > " + quoted(dir / "out");
   EXPECT_EQ(g_system.commands, std::vector<std::string>{command});
@@ -176,10 +177,9 @@ TEST_F(CaptureTest, CatJoinsAtMostThirtyOneListedFiles) {
     }
     expected += " > '/cfg/out'";
 
-    testing::internal::CaptureStdout();
+    acfg_test::DiagCapture diag;
     EXPECT_EQ(acfg_cat_file("/cfg/out", "/cfg/first", list.release(), 0), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              c.message ? "Too many Startup config files\n" : "");
+    EXPECT_EQ(diag.out(), c.message ? "Too many Startup config files\n" : "");
     EXPECT_EQ(g_system.commands, std::vector<std::string>{expected});
   }
 }
@@ -196,10 +196,9 @@ TEST_F(CaptureTest, CatRunsNothingThatDoesNotFitTheCommandBuffer) {
   const std::string too_long = fits + "p";
   NodeList list;
   list.add("/cfg/a");
-  testing::internal::CaptureStdout();
+  acfg_test::DiagCapture diag;
   EXPECT_EQ(acfg_cat_file("/o", too_long.c_str(), list.release(), 1), 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Command line too long for its buffer, not executed\n");
+  EXPECT_EQ(diag.out(), "Command line too long for its buffer, not executed\n");
   EXPECT_TRUE(g_system.commands.empty());
 }
 
@@ -214,9 +213,9 @@ TEST_F(CaptureTest, CatWithNullPathRunsNothingAndStillFreesTheList) {
 
 TEST_F(CaptureTest, VdcAllRunsTheShellAndReturnsZeroWhateverItDid) {
   g_system.scripted_status = 256;
-  testing::internal::CaptureStdout();
+  acfg_test::DiagCapture diag;
   EXPECT_EQ(acfg_startup_cfg_get_vdcall((dir / "out").c_str(), 1), 0u);
-  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string printed = diag.out();
   const std::string command =
       quoted(kQel) + " -c 'show  startup-config vdc-all' > " + quoted(dir / "out");
   EXPECT_EQ(g_system.commands, std::vector<std::string>{command});
@@ -267,11 +266,10 @@ TEST_F(CaptureTest, StartupCaptureJudgesTheShellStatus) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.status);
     g_system.scripted_status = c.status;
-    testing::internal::CaptureStdout();
+    acfg_test::DiagCapture diag;
     EXPECT_EQ(acfg_startup_cfg_get(nullptr, "/cfg/out", 1), c.expected);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "command executed is " + startup_command(1, "/cfg/out") +
-                  "\nSystem returned with status " + std::to_string(c.status) + "\n");
+    EXPECT_EQ(diag.out(), "command executed is " + startup_command(1, "/cfg/out") +
+                              "\nSystem returned with status " + std::to_string(c.status) + "\n");
   }
 }
 

@@ -6,7 +6,20 @@
 
 #include "acfg/trace.h"
 #include "platform/dbg.h"
+#include "support/diag_capture.h"
 #include "trace/trace.h"
+
+namespace {
+// The header of the last printed event, as the debug facility below was asked to print it.
+std::string g_header;
+}  // namespace
+
+// Stands in for the debug facility's header printer, so that the test sees its arguments.
+extern "C" void dbg_hist_print_header(uint32_t a5, const char *event_name, uint32_t a1, uint32_t a3,
+                                      uint32_t a4) {
+  g_header = "[" + std::to_string(a5) + " " + std::to_string(a1) + " " + std::to_string(a3) + " " +
+             std::to_string(a4) + "] " + (event_name != nullptr ? event_name : "?");
+}
 
 namespace {
 
@@ -92,22 +105,32 @@ TEST_F(TraceTest, OutsideTextIsNeverAFormat) {
   EXPECT_EQ(last_event().text, "ACFG: key:%s%n%x");
 }
 
-TEST(HistPrintEvent, NullTextIsRefused) {
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(acfg_hist_print_event(nullptr, 1, ACFG_TRACE_EVENT, 3, 4, 5), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "NULL buffer pointer\n");
-}
-
-TEST(HistPrintEvent, TraceEventPrintsHeaderAndUnknownEvent) {
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(acfg_hist_print_event("text", 1, ACFG_TRACE_EVENT, 3, 4, 5), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[5 1 3 4] E_ACFG_MSGUnknown Event\n");
-}
-
-TEST(HistPrintEvent, TextEventWithTopBitPrintsBracketedText) {
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(acfg_hist_print_event("hello", 1, 0x80510000u, 3, 4, 5), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[5 1 3 4] E_ACFG_MSG  [hello]");
+// The printer's texts through the library's sink, and the header it asked the debug
+// facility for, per event.
+TEST(HistPrintEvent, PrintsTheHeaderThenTheTextByEvent) {
+  struct Case {
+    const char *text;
+    uint32_t event_id;
+    int result;
+    const char *header;
+    const char *printed;
+  };
+  const Case cases[] = {
+      {nullptr, ACFG_TRACE_EVENT, 1, "", "NULL buffer pointer\n"},
+      {"text", ACFG_TRACE_EVENT, 0, "[5 1 3 4] E_ACFG_MSG", "Unknown Event\n"},
+      {"hello", 0x510000u, 0, "[5 1 3 4] E_ACFG_MSG", "  [hello]"},
+      {"hello", 0x80510000u, 0, "[5 1 3 4] E_ACFG_MSG", "  [hello]"},  // top bit ignored
+      {"x", 0x510001u, 0, "[5 1 3 4] ?", "Unknown Event\n"},           // no name for index 1
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.event_id);
+    g_header.clear();
+    const acfg_test::DiagCapture diag;
+    EXPECT_EQ(acfg_hist_print_event(c.text, 1, c.event_id, 3, 4, 5), c.result);
+    EXPECT_EQ(g_header, c.header);
+    EXPECT_EQ(diag.out(), c.printed);
+    EXPECT_EQ(diag.err(), "");
+  }
 }
 
 }  // namespace

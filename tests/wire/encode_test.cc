@@ -11,6 +11,7 @@
 #include "acfg/render.h"
 #include "platform/cli.h"
 #include "platform/cli_tlv.h"
+#include "support/diag_capture.h"
 #include "support/traces.h"
 #include "support/tree_builder.h"
 
@@ -164,9 +165,9 @@ TEST_P(RefusedMessageTest, IndexStandsAloneAndTheLineIsPrinted) {
   const Bytes message = command_message(c.length, c.magic);
   message_entry_add(e, 7, c.null_message ? nullptr : &message);
   keystr_add(e, "k", "t");
-  testing::internal::CaptureStdout();
+  acfg_test::DiagCapture diag;
   const Bytes body = encode();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.line) + "\n");
+  EXPECT_EQ(diag.out(), std::string(c.line) + "\n");
   EXPECT_EQ(records_of(body), (std::vector<Rec>{{0, words({5, 1, 0, 0, 1})},
                                                 {2, {0}},
                                                 {3, words({7})},
@@ -219,16 +220,16 @@ TEST_F(EncodeTest, RefusedRecordIsPrintedInHexAndEncodingGoesOn) {
   g_string_append(e->text, "a");
   ASSERT_EQ(acfg_elem_dependency_add(tree_.get(), 1, 9, 9), ACFG_OK);
   Bytes body(8 + 28, 0);
-  testing::internal::CaptureStdout();
+  acfg_test::DiagCapture diag;
   acfg_element_info_tlv_add(e, body.data() + 4, 28);  // room for the header only
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "7c0000037c000003");
+  EXPECT_EQ(diag.out(), "7c0000037c000003");
   EXPECT_EQ(records_of(body), (std::vector<Rec>{{0, words({5, 1, 0, 0, 0})}}));
 
   uint32_t array[4] = {0, 0, 0, 0};
-  testing::internal::CaptureStdout();
+  diag.clear();
   EXPECT_EQ(acfg_tlv_add(array, sizeof array - 4, 2, 0, ""), 0u);
   EXPECT_EQ(acfg_tlv_add(array, sizeof array - 4, 2, 1, ""), TLV32_E_FULL);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "7c000003");
+  EXPECT_EQ(diag.out(), "7c000003");
   EXPECT_EQ(array[0], 8u);
 }
 

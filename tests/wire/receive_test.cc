@@ -10,6 +10,7 @@
 #include "acfg/receive.h"
 #include "acfg/request.h"
 #include "acfg/respond.h"
+#include "support/diag_capture.h"
 #include "support/tree_builder.h"
 
 namespace acfg_test {
@@ -358,9 +359,8 @@ TEST(Decode, IndexWithoutValueIsAnEntryWithoutData) {
   acfg_elem_info *e = elem_add(tree.get(), 5, 1);
   message_entry_add(e, 9, nullptr);
   keystr_add(e, "k", "t");
-  testing::internal::CaptureStdout();
+  const acfg_test::DiagCapture quiet;  // the refused entry's report is not under test here
   const Bytes body = body_encode(tree.get());
-  testing::internal::GetCapturedStdout();
   acfg_rsp_decoded *d = nullptr;
   uint32_t fault = 0;
   ASSERT_EQ(acfg_rsp_body_decode(body.data(), static_cast<uint32_t>(body.size()), &d, &fault),
