@@ -15,6 +15,7 @@
 
 #include "acfg/chkpt.h"
 #include "acfg/elem.h"
+#include "util/unaligned.h"
 
 namespace acfg {
 
@@ -86,8 +87,7 @@ PyldMsgReader::PyldMsgReader(const msg_t *message) : status_(ACFG_E_INVALID) {
   const auto *payload = static_cast<const unsigned char *>(msg_payload_get(message));
   const uint32_t size = msg_payload_size(message);
   if (!payload || size < kFramingSize) return;
-  uint16_t length;
-  std::memcpy(&length, payload, kFramingSize);
+  const auto length = acfg::unaligned::load<uint16_t>(payload);
   if (length > size - kFramingSize) return;
   status_ = acfg_pyld_tlv_init(&buf_, ACFG_PYLD_MODE_READ);
   if (status_ != 0) return;

@@ -13,6 +13,7 @@
 #include "platform/dl.h"
 #include "trace/diag.h"
 #include "trace/trace.h"
+#include "util/unaligned.h"
 
 namespace acfg {
 namespace {
@@ -40,9 +41,7 @@ const char *status_text(uint32_t status) {
 // output. It is read at each report, as a generator may change it.
 bool run_reports_wanted(const void *arg) {
   if (arg == nullptr) return false;
-  uint32_t word;
-  std::memcpy(&word, static_cast<const char *>(arg) + 16, sizeof word);
-  return word != 0;
+  return unaligned::load(arg, 16) != 0;
 }
 
 // A node of the returned list from a function's output area; null when out of memory.

@@ -3,21 +3,16 @@
 
 #include <cstring>
 
+#include "util/unaligned.h"
+
 namespace {
 
 constexpr uint32_t kAlign = 4;
 
-uint32_t load_word(const unsigned char *at) {
-  uint32_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-void store_word(unsigned char *at, uint32_t word) {
-  std::memcpy(at, &word, sizeof word);
-}
-
 }  // namespace
+
+using acfg::unaligned::load;
+using acfg::unaligned::store;
 
 uint32_t tlv32_len_get(uint32_t n) {
   if (n > UINT32_MAX - (kAlign - 1)) return UINT32_MAX;
@@ -30,7 +25,7 @@ uint32_t tlv32_array_add(void *array, uint32_t capacity, uint32_t type, uint32_t
   if (flags != 0) return TLV32_E_FLAGS;
   auto *const length_word = static_cast<unsigned char *>(array);
   unsigned char *const area = length_word + sizeof(uint32_t);
-  const uint32_t used = load_word(length_word);
+  const uint32_t used = load(length_word);
   if (used > capacity || used % kAlign != 0) return TLV32_E_ARRAY;
   // Compared before adding the header, so that no sum below can wrap.
   const uint32_t room = capacity - used;
@@ -39,10 +34,10 @@ uint32_t tlv32_array_add(void *array, uint32_t capacity, uint32_t type, uint32_t
   if (record > room) return TLV32_E_FULL;
 
   unsigned char *const at = area + used;
-  store_word(at, type);
-  store_word(at + 4, length);
+  store(at, 0, type);
+  store(at, 4, length);
   if (length != 0) std::memcpy(at + TLV32_HDR_LEN, value, length);
   std::memset(at + TLV32_HDR_LEN + length, 0, record - TLV32_HDR_LEN - length);
-  store_word(length_word, used + record);
+  store(length_word, 0, used + record);
   return TLV32_OK;
 }

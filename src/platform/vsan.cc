@@ -3,18 +3,18 @@
 
 #include <cstring>
 
+#include "util/unaligned.h"
+
 namespace {
 
 constexpr size_t kBitmapOffset = 4;
 
 uint32_t member_count(const vsan_set_t *set) {
-  uint32_t count;
-  std::memcpy(&count, set->bytes, sizeof count);
-  return count;
+  return acfg::unaligned::load(set->bytes);
 }
 
 void member_count_set(vsan_set_t *set, uint32_t count) {
-  std::memcpy(set->bytes, &count, sizeof count);
+  acfg::unaligned::store(set->bytes, 0, count);
 }
 
 constexpr size_t byte_index(uint32_t vsan) {

@@ -13,29 +13,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "acfg/render.h"
+#include "util/unaligned.h"
 
 namespace acfg::cmd_msg {
 
-template <typename Word>
-Word word_at(const void *base, size_t offset) {
-  Word word;
-  std::memcpy(&word, static_cast<const unsigned char *>(base) + offset, sizeof word);
-  return word;
-}
-
 // L, the number of message bytes that travel.
 inline uint32_t length(const void *message) {
-  return word_at<uint32_t>(message, ACFG_TLV_MSG_LEN_OFFSET);
+  return unaligned::load(message, ACFG_TLV_MSG_LEN_OFFSET);
 }
 
 // The length word is checked before the magic word is read: a message too short to hold
 // its magic word is no valid message, and its copy ends before the word.
 inline bool valid(const void *message) {
   if (length(message) < ACFG_TLV_MSG_MAGIC_OFFSET + sizeof(uintptr_t)) return false;
-  const auto magic = word_at<uintptr_t>(message, ACFG_TLV_MSG_MAGIC_OFFSET);
+  const auto magic = unaligned::load<uintptr_t>(message, ACFG_TLV_MSG_MAGIC_OFFSET);
   return magic == ACFG_TLV_MAGIC || magic == ACFG_TLV_MAGIC_SWAPPED;
 }
 
@@ -44,7 +37,7 @@ inline const void *saved_copy_message(const void *rxh) {
 }
 
 inline uint32_t saved_copy_length(const void *rxh) {
-  return word_at<uint32_t>(rxh, ACFG_TLV_COPY_LEN_OFFSET);
+  return unaligned::load(rxh, ACFG_TLV_COPY_LEN_OFFSET);
 }
 
 // The message of a copy, and the heap block of a message entry from the message address

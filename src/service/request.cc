@@ -9,6 +9,7 @@
 
 #include "platform/vsan.h"
 #include "service/request_view.h"
+#include "util/unaligned.h"
 
 namespace acfg {
 namespace {
@@ -16,13 +17,6 @@ namespace {
 // Copies the bytes of field to dst; a field with no bytes has no data pointer to copy from.
 void copy_bytes(void *dst, std::span<const unsigned char> field) {
   if (!field.empty()) std::memcpy(dst, field.data(), field.size());
-}
-
-// Entry i of an array of host-order u32 words.
-uint32_t word_at(std::span<const unsigned char> words, size_t i) {
-  uint32_t value;
-  std::memcpy(&value, words.data() + i * sizeof value, sizeof value);
-  return value;
 }
 
 // Fills the dst_size bytes of dst with the text of field up to its terminator, at most
@@ -92,7 +86,7 @@ int32_t acfg_is_sap_excluded(const struct msg *msg, uint32_t sap) {
   const size_t count =
       std::min<size_t>(ACFG_REQ_SCALAR(view, excl_sap_count), entries.size() / sizeof(uint32_t));
   for (size_t i = 0; i < count; ++i)
-    if (acfg::word_at(entries, i) == sap) return 1;
+    if (acfg::unaligned::load(entries.data(), i * sizeof(uint32_t)) == sap) return 1;
   return 0;
 }
 
@@ -172,8 +166,6 @@ char *acfg_req_get_vtyname(const struct msg *msg, char *dst) {
 
 int32_t acfg_pinfo_cfg_type_get(const acfg_pinfo *pinfo) {
   if (pinfo == nullptr) return 1;
-  uint32_t flags;
-  std::memcpy(&flags, reinterpret_cast<const unsigned char *>(pinfo) + ACFG_PINFO_FLAGS_OFFSET,
-              sizeof flags);
+  const uint32_t flags = acfg::unaligned::load(pinfo, ACFG_PINFO_FLAGS_OFFSET);
   return (flags & ACFG_PINFO_CFG_TYPE2) != 0 ? 2 : 1;
 }

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <span>
 
 #include "acfg/request.h"
 #include "platform/msg.h"
+#include "util/unaligned.h"
 
 namespace acfg {
 
@@ -27,10 +27,8 @@ class RequestView {
   // The value of type T at offset, or 0 when the payload ends before it does.
   template <typename T>
   T scalar(size_t offset) const {
-    T value{};
-    const std::span<const unsigned char> field = bytes(offset, sizeof value);
-    if (field.size() == sizeof value) std::memcpy(&value, field.data(), sizeof value);
-    return value;
+    const std::span<const unsigned char> field = bytes(offset, sizeof(T));
+    return field.size() == sizeof(T) ? unaligned::load<T>(field.data()) : T{};
   }
 
   // The part of the size bytes at offset that the payload holds; empty when none.

@@ -8,11 +8,13 @@
 // element's records and fills the lists. Every read is bounded by the first pass.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "acfg/encode.h"
 #include "acfg/receive.h"
 #include "platform/cli_tlv.h"
+#include "util/unaligned.h"
+
+using acfg::unaligned::load;
 
 namespace {
 
@@ -25,12 +27,6 @@ struct Record {
   uint32_t length;
   const uint8_t *value;
 };
-
-uint32_t load_word(const uint8_t *at) {
-  uint32_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
 
 bool known_type(uint32_t type) {
   return type < kTypes && type != 4;
@@ -50,8 +46,8 @@ class RecordReader {
     const uint32_t left = end_ - pos_;
     if (left < TLV32_HDR_LEN) return false;
     rec->offset = pos_;
-    rec->type = load_word(body_ + pos_);
-    rec->length = load_word(body_ + pos_ + 4);
+    rec->type = load(body_ + pos_);
+    rec->length = load(body_ + pos_, 4);
     rec->value = body_ + pos_ + TLV32_HDR_LEN;
     return known_type(rec->type) && rec->length <= left - TLV32_HDR_LEN &&
            tlv32_len_get(rec->length + TLV32_HDR_LEN) <= left;
@@ -159,26 +155,26 @@ class ElementParser {
   bool take_word(uint32_t type, uint32_t *word) {
     Record rec{};
     if (!take(type, &rec, sizeof *word)) return false;
-    *word = load_word(rec.value);
+    *word = load(rec.value);
     return true;
   }
 
   bool element(acfg_rsp_elem *e) {
     Record rec{};
     if (!take(ACFG_TLV_ELEM, &rec, 20)) return false;
-    e->uuid = load_word(rec.value);
-    e->elem_id = load_word(rec.value + 4);
-    e->elem_arg = load_word(rec.value + 8);
-    e->flags = load_word(rec.value + 12);
-    e->is_tlv = load_word(rec.value + 16);
+    e->uuid = load(rec.value);
+    e->elem_id = load(rec.value, 4);
+    e->elem_arg = load(rec.value, 8);
+    e->flags = load(rec.value, 12);
+    e->is_tlv = load(rec.value, 16);
 
     e->deps = deps_;
     for (; next_is(ACFG_TLV_DEPENDENCY); ++e->dep_count) {
       if (!take(ACFG_TLV_DEPENDENCY, &rec, 12)) return false;
       acfg_rsp_dep *d = deps_++;
-      d->dep_uuid = load_word(rec.value);
-      d->dep_elem_id = load_word(rec.value + 4);
-      d->conditional = load_word(rec.value + 8);
+      d->dep_uuid = load(rec.value);
+      d->dep_elem_id = load(rec.value, 4);
+      d->conditional = load(rec.value, 8);
     }
     if (!take_text(ACFG_TLV_TEXT, &e->text, &e->text_len)) return false;
     if (next_is(ACFG_TLV_MESSAGE)) {
@@ -266,7 +262,7 @@ uint32_t acfg_rsp_body_decode(const uint8_t *body, uint32_t size, acfg_rsp_decod
   *out = nullptr;
   *fault_offset = 0;
   if (size < kBodyHead) return ACFG_E_RSP_TRUNCATED;
-  const uint32_t used = load_word(body + 4);
+  const uint32_t used = load(body, 4);
   if (used > size - kBodyHead) {
     *fault_offset = 4;
     return ACFG_E_RSP_MALFORMED;
@@ -279,7 +275,7 @@ uint32_t acfg_rsp_body_decode(const uint8_t *body, uint32_t size, acfg_rsp_decod
   void *block = layout.size <= SIZE_MAX ? std::calloc(1, layout.size) : nullptr;
   if (block == nullptr) return ACFG_E_NOMEM;
   auto *decoded = static_cast<acfg_rsp_decoded *>(block);
-  decoded->status = load_word(body);
+  decoded->status = load(body);
   decoded->elems = at<acfg_rsp_elem>(block, layout.elems);
   if (!ElementParser(records, block, layout).parse(&decoded->elem_count, fault_offset)) {
     std::free(block);

@@ -1,24 +1,18 @@
 #include "stream.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "acfg/request.h"
 #include "adapter.h"
 #include "failure.h"
+#include "util/unaligned.h"
 
 namespace acfgctl {
 namespace {
 
 constexpr std::size_t chunk_header_size = 16;
 constexpr std::size_t chunk_size_offset = 12;
-
-uint32_t word_at(std::span<const uint8_t> bytes, std::size_t offset) {
-  uint32_t word;
-  std::memcpy(&word, bytes.data() + offset, sizeof word);
-  return word;
-}
 
 [[noreturn]] void refuse(const std::string &where, uint32_t status) {
   Exit exit = status == ACFG_E_NOMEM ? Exit::internal : Exit::bad_stream;
@@ -39,7 +33,7 @@ void ChunkStream::add(std::span<const uint8_t> payload) {
   uint32_t status = acfg_rsp_reasm_chunk_add(&reasm_, ACFG_OPC_RESPONSE, payload.data(), length);
   if (status != 0) refuse("byte " + std::to_string(stream_size_), status);
   chunks_.push_back({stream_size_, body_size_});
-  body_size_ += word_at(payload, chunk_size_offset);
+  body_size_ += acfg::unaligned::load(payload.data(), chunk_size_offset);
   stream_size_ += payload.size();
 }
 
@@ -92,7 +86,8 @@ Response decode_capture(std::span<const uint8_t> bytes, bool is_body) {
     std::size_t length = bytes.size() - at;
     if (length >= chunk_header_size)
       length = static_cast<std::size_t>(std::min<uint64_t>(
-          length, uint64_t{chunk_header_size} + word_at(bytes, at + chunk_size_offset)));
+          length, uint64_t{chunk_header_size} +
+                      acfg::unaligned::load(bytes.data(), at + chunk_size_offset)));
     stream.add(bytes.subspan(at, length));
     at += length;
   }
