@@ -45,13 +45,14 @@ ACFG_BEGIN_DECLS
  * acfg_respond() counts, 0 if none was set. A null hdl is ignored. */
 ACFG_EXPORT void acfg_set_response_status(acfg_service_info *hdl, uint32_t status);
 
-/* Sizes, encodes and releases the tree hdl, then sends its body to the requester of msg,
- * received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes.
+/* Checks msg, then sizes, encodes and releases the tree hdl and sends its body to the
+ * requester of msg, received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes.
  * Returns 0 when every chunk was sent;
  *   ACFG_E_NOMEM when the send buffer cannot be allocated (or the body would not fit in
  *     one): nothing is sent and the tree stays the caller's;
- *   ACFG_E_INVALID for a null hdl (nothing is sent), or when the request payload is
- *     shorter than its 4-byte reply SAP: nothing is sent, and the tree is released;
+ *   ACFG_E_INVALID for a null hdl (nothing is sent), or when msg is null or its payload
+ *     is shorter than its 4-byte reply SAP: nothing is encoded or sent, and the tree is
+ *     released;
  *   acfg_status_from_errno(msg_errno_get(handle)) when a send fails: the chunks before it
  *     have gone out, no further one is sent, and the tree is released.
  * In every case but ACFG_E_NOMEM, hdl is gone when the call returns. */

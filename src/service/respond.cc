@@ -81,6 +81,14 @@ void acfg_set_response_status(acfg_service_info *hdl, uint32_t status) {
 
 uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t *msg) {
   if (hdl == nullptr) return ACFG_E_INVALID;  // a tree that acfg_hdl_init could not make
+  // The request is checked before anything is sized or encoded for it.
+  uint32_t reply_sap;
+  if (!reply_sap_get(msg, &reply_sap)) {
+    acfg_trace("ACFG: Request payload without reply SAP (%d bytes)",
+               static_cast<int>(msg_payload_size(msg)));
+    acfg_service_info_cleanup(hdl);
+    return ACFG_E_INVALID;
+  }
   const uint32_t bound = acfg_service_info_tlv_size_get(hdl);
   // Sizes travel as signed 32-bit counts in traces and transports; a larger body, or one
   // whose buffer size would wrap, cannot be sent.
@@ -92,13 +100,6 @@ uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t 
   unsigned char *const body = buffer.get() + ACFG_RSP_CHUNK_HDR_SIZE;
   body_encode(hdl, body, bound);
   acfg_service_info_cleanup(hdl);
-
-  uint32_t reply_sap;
-  if (!reply_sap_get(msg, &reply_sap)) {
-    acfg_trace("ACFG: Request payload without reply SAP (%d bytes)",
-               static_cast<int>(msg_payload_size(msg)));
-    return ACFG_E_INVALID;
-  }
   acfg_trace("ACFG: Sending Configuration. Response size = %d", static_cast<int>(total));
   return chunks_send(handle, reply_sap, body, total);
 }

@@ -252,16 +252,23 @@ TEST_F(RespondTest, FailedSendEndsTheAnswerWithTheErrorNumber) {
   EXPECT_EQ(texts.back(), "ACFG: Unable to send data. Errno = 11");
 }
 
-// A payload too short to name the requester is never read past: nothing is sent, and
-// the tree is released all the same.
-TEST_F(RespondTest, RequestWithoutReplySapIsRefused) {
+// A payload too short to name the requester is never read past: it is refused before
+// anything is sized or encoded (a body too large for any buffer makes no difference),
+// nothing is sent, and the tree is released all the same.
+TEST_F(RespondTest, RequestWithoutReplySapIsRefusedBeforeEncoding) {
   for (const uint32_t size : {0u, 3u}) {
     SCOPED_TRACE(size);
     msg_t *short_request = request_with_payload(size);
     Tree tree = tree_of_body_size(100);
+    bound_slack = 0x7FFFFFF0u;
+    trace_start();
     EXPECT_EQ(acfg_respond(tree.release(), service_, short_request), ACFG_E_INVALID);
+    EXPECT_EQ(traces(), std::vector<std::string>{"ACFG: Request payload without reply SAP (" +
+                                                 std::to_string(size) + " bytes)"});
     msg_free(short_request);
   }
+  Tree tree = tree_of_body_size(100);
+  EXPECT_EQ(acfg_respond(tree.release(), service_, nullptr), ACFG_E_INVALID);
   EXPECT_TRUE(sent.empty());
 }
 
