@@ -1,7 +1,20 @@
-// Names of status codes, generated from the one status table.
+// Texts and names of status codes, generated from the one status table.
 #include "acfg/status.h"
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr bool in_errno_family(uint32_t status) {
+  return (status & 0xFFFFF000u) == ACFG_E_ERRNO_BASE;
+}
+
+int error_number(uint32_t status) {
+  return static_cast<int>(status & 0xFFFu);
+}
+
+}  // namespace
 
 uint32_t acfg_status_from_errno(int e) {
   return (static_cast<uint32_t>(e) & 0xFFFu) | ACFG_E_ERRNO_BASE;
@@ -9,17 +22,34 @@ uint32_t acfg_status_from_errno(int e) {
 
 const char *acfg_status_str(uint32_t status) {
   switch (status) {
-#define ACFG_STATUS_CASE(name, code, text) \
-  case code:                               \
+#define ACFG_STATUS_TEXT_CASE(name, code, text) \
+  case code:                                    \
     return text;
-    ACFG_STATUS_MAP(ACFG_STATUS_CASE)
-#undef ACFG_STATUS_CASE
+    ACFG_STATUS_MAP(ACFG_STATUS_TEXT_CASE)
+#undef ACFG_STATUS_TEXT_CASE
   }
-  if ((status & 0xFFFFF000u) == ACFG_E_ERRNO_BASE) {
-    // One static buffer, like the library's other text getters: one request at a time.
-    static char text[64];
-    std::snprintf(text, sizeof text, "error number %u of an outside service", status & 0xFFFu);
+  if (in_errno_family(status)) {
+    // strerrordesc_np, unlike strerror, reads no locale and shares no buffer.
+    const char *system_text = strerrordesc_np(error_number(status));
+    thread_local char text[128];
+    std::snprintf(text, sizeof text, "error number %d of an outside service (%s)",
+                  error_number(status), system_text != nullptr ? system_text : "unknown error");
     return text;
   }
   return "unknown status";
+}
+
+const char *acfg_status_name(uint32_t status) {
+  switch (status) {
+#define ACFG_STATUS_NAME_CASE(name, code, text) \
+  case code:                                    \
+    return #name;
+    ACFG_STATUS_MAP(ACFG_STATUS_NAME_CASE)
+#undef ACFG_STATUS_NAME_CASE
+  }
+  if (in_errno_family(status)) {
+    const char *system_name = strerrorname_np(error_number(status));
+    return system_name != nullptr ? system_name : "ACFG_E_ERRNO_BASE";
+  }
+  return "unknown";
 }

@@ -3,7 +3,8 @@
  * Every operation that can fail returns an unsigned 32-bit status: 0 for success, else one
  * of the codes below. Errors of outside services (a failed send, a failed system manager
  * exchange) come back as (e & 0xFFF) | 0x805F0000, e being their error number; use
- * acfg_status_from_errno() to form one and acfg_status_str() to name any status. */
+ * acfg_status_from_errno() to form one, acfg_status_str() to describe any status and
+ * acfg_status_name() for its symbolic name. */
 #ifndef ACFG_STATUS_H
 #define ACFG_STATUS_H
 
@@ -47,9 +48,18 @@ ACFG_BEGIN_DECLS
 /* (e & 0xFFF) | 0x805F0000: the status that reports error number e of an outside service. */
 ACFG_EXPORT uint32_t acfg_status_from_errno(int e);
 
-/* A static text naming status: the table's text, "error number N of an outside service"
- * for the errno family, "unknown status" otherwise. Never null. */
+/* A text naming status: the table's text; for the errno family "error number N of an
+ * outside service" followed by the system's text for N in parentheses, as in "error number
+ * 111 of an outside service (Connection refused)"; "unknown status" otherwise. Never null.
+ * Safe from any thread: a table text is static, an errno-family text lives in a buffer of
+ * the calling thread until that thread's next call. */
 ACFG_EXPORT const char *acfg_status_str(uint32_t status);
+
+/* The symbolic name of status, a static text: the table's name ("ACFG_E_RANGE"); for the
+ * errno family the system's name of the error number ("ECONNREFUSED"), or
+ * "ACFG_E_ERRNO_BASE" when the system has none; "unknown" otherwise. Never null, safe
+ * from any thread. */
+ACFG_EXPORT const char *acfg_status_name(uint32_t status);
 
 ACFG_END_DECLS
 
