@@ -115,8 +115,8 @@ bool Peer::body_acknowledged() {
 
 // Takes the platform's place for the library (and for this executable).
 extern "C" int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode,
-                        const void *data, uint32_t length, void *arg7, const msg_t *reply_to,
-                        const uint32_t *options) {
+                        const void *data, uint32_t length, void *transport_arg,
+                        const msg_t *reply_to, const uint32_t *options) {
   using acfg_bench::SendMode;
   switch (acfg_bench::mode) {
     case SendMode::kDiscard:
@@ -129,6 +129,6 @@ extern "C" int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint3
     case SendMode::kForward:
       break;
   }
-  return acfg_bench::platform_send()(handle, node, sap, opcode, data, length, arg7, reply_to,
-                                     options);
+  return acfg_bench::platform_send()(handle, node, sap, opcode, data, length, transport_arg,
+                                     reply_to, options);
 }

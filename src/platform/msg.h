@@ -58,8 +58,8 @@ msg_handle_t *msg_open(uint32_t sap);
 /* Closes the handle and frees the messages still queued on it; null is ignored. */
 void msg_close(msg_handle_t *handle);
 
-/* Sends length bytes of data with opcode to {node, sap}. arg7 is the caller's transport
- * argument, passed through. reply_to, when not null, is a received message that this one
+/* Sends length bytes of data with opcode to {node, sap}. transport_arg is the caller's
+ * transport argument, passed through. reply_to, when not null, is a received message that this one
  * answers: it goes to that message's sender with that message's opcode, and node, sap and
  * opcode are then ignored. options is null or a record of MSG_SEND_OPTIONS_WORDS words
  * (word 0: delivery flags, unused by this stand-in).
@@ -67,7 +67,7 @@ void msg_close(msg_handle_t *handle);
  * length, EMSGSIZE above MSG_PAYLOAD_MAX, ECONNREFUSED for nobody at the address, EAGAIN
  * when the receiver had no room in time, or an injected error). */
 int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode, const void *data,
-             uint32_t length, void *arg7, const msg_t *reply_to, const uint32_t *options);
+             uint32_t length, void *transport_arg, const msg_t *reply_to, const uint32_t *options);
 
 /* Waits up to timeout_ms (negative: for ever) for the next message on the handle.
  * Null on timeout (errno ETIMEDOUT) or failure. The message is the caller's: msg_free. */

@@ -26,7 +26,7 @@ namespace {
 struct Sent {
   uint32_t node, sap, opcode;
   acfg_test::Bytes data;
-  bool arg7_null, reply_to_null;
+  bool transport_arg_null, reply_to_null;
   std::vector<uint32_t> options;
 };
 
@@ -40,19 +40,17 @@ Fn next_definition(const char *name) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int msg_send(msg_handle_t *handle, uint32_t node,
-                                                               uint32_t sap, uint32_t opcode,
-                                                               const void *data, uint32_t length,
-                                                               void *arg7, const msg_t *reply_to,
-                                                               const uint32_t *options) {
+extern "C" __attribute__((visibility("default"))) int msg_send(
+    msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode, const void *data,
+    uint32_t length, void *transport_arg, const msg_t *reply_to, const uint32_t *options) {
   static const auto real = next_definition<decltype(&msg_send)>("msg_send");
   const auto *bytes = static_cast<const uint8_t *>(data);
-  sent.push_back({node, sap, opcode, acfg_test::Bytes(bytes, bytes + length), arg7 == nullptr,
-                  reply_to == nullptr,
+  sent.push_back({node, sap, opcode, acfg_test::Bytes(bytes, bytes + length),
+                  transport_arg == nullptr, reply_to == nullptr,
                   options != nullptr
                       ? std::vector<uint32_t>(options, options + MSG_SEND_OPTIONS_WORDS)
                       : std::vector<uint32_t>()});
-  return real(handle, node, sap, opcode, data, length, arg7, reply_to, options);
+  return real(handle, node, sap, opcode, data, length, transport_arg, reply_to, options);
 }
 
 extern "C" __attribute__((visibility("default"))) uint32_t acfg_service_info_tlv_size_get(
@@ -185,7 +183,7 @@ TEST_P(ChunkingTest, BodyGoesOutInChunksBehindTheirHeaders) {
     EXPECT_EQ(s.node, MSG_NODE_LOCAL);
     EXPECT_EQ(s.sap, kReplySap);
     EXPECT_EQ(s.opcode, ACFG_OPC_RESPONSE);
-    EXPECT_TRUE(s.arg7_null && s.reply_to_null);
+    EXPECT_TRUE(s.transport_arg_null && s.reply_to_null);
     std::vector<uint32_t> options(MSG_SEND_OPTIONS_WORDS, 0);
     options[0] = 1;
     EXPECT_EQ(s.options, options);
