@@ -2,7 +2,14 @@
 // wrong and what to do, and output on a terminal.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/cli_ifname.h"
@@ -10,12 +17,55 @@
 
 namespace {
 
+// acfgctl run as a shell command on a terminal of 24 rows and 80 columns, its standard
+// output that terminal. The terminal passes output through unchanged (no newline
+// translation), so the test sees the bytes acfgctl wrote.
+class OnTerminal : public Acfgctl {
+ protected:
+  Outcome run_on_terminal(const std::string &args, const std::string &environment = "") {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    termios mode{};
+    cfmakeraw(&mode);
+    int terminal = -1;
+    const std::string command =
+        environment + " " + ACFGCTL + " " + args + " 2>" + file("err").string();
+    pid_t pid = forkpty(&terminal, nullptr, &mode, &size);
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    EXPECT_GT(pid, 0);
+    Outcome outcome;
+    char block[4096];
+    ssize_t n;
+    // The terminal reports EIO once every process holding it has gone.
+    while ((n = read(terminal, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+      if (n > 0) outcome.out.append(block, static_cast<size_t>(n));
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.err = slurp(file("err"));
+    return outcome;
+  }
+
+  // A program on PATH that stands in for less: it names its arguments and counts lines.
+  std::string fake_less_path() {
+    fs::create_directories(file("bin"));
+    std::ofstream(file("bin/less")) << "#!/bin/sh\necho \"less $*\"\nwc -l | tr -d ' '\n";
+    fs::permissions(file("bin/less"), fs::perms::owner_all);
+    return "PATH=" + file("bin").string() + ":$PATH";
+  }
+};
+
 TEST_F(Acfgctl, IfindexTakesInterfaceNamesAndNumbers) {
   Service service(2001, "tree");
-  Outcome r = run(
-      "show-run --sap 2001 --quiet "
-      "--ifindex Ethernet1/2,Ethernet101/1/7,port-channel5,Vlan10,loopback0,mgmt0,0x1000100a,"
-      "Ethernet1/2");
+  Outcome r =
+      run("show-run --sap 2001 --quiet "
+          "--ifindex Ethernet1/2,Ethernet101/1/7,port-channel5,Vlan10,loopback0,mgmt0,0x1000100a,"
+          "Ethernet1/2");
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_NE(r.out.find("! interfaces Ethernet1/2 Ethernet101/1/7 port-channel5 Vlan10 loopback0 "
                        "mgmt0 Ethernet1/10\n"),
@@ -27,6 +77,74 @@ TEST_F(Acfgctl, IfindexTakesInterfaceNamesAndNumbers) {
   EXPECT_EQ(bad.err,
             "acfgctl: --ifindex: \"Ethernet1/0\" is neither a number nor a name such as "
             "Ethernet1/2, Ethernet101/1/7, port-channel5, Vlan10, loopback0, mgmt0\n");
+}
+
+}  // namespace
+
+namespace {
+
+const std::string controls_as_sent =
+    "hostname \x1b]0;owned\x07sw1\n"
+    "banner \x1b[2J\rcaf\xc3\xa9\t\x7f\xc2\x9b"
+    "1m\xff\n";
+
+TEST_F(OnTerminal, ControlBytesShowEscapedOnATerminalAndRawElsewhere) {
+  Service service(2001, "controls");
+  Outcome shown = run_on_terminal("show-run --sap 2001 --quiet");
+  EXPECT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_EQ(shown.out,
+            "hostname \\x1b]0;owned\\x07sw1\n"
+            "banner \\x1b[2J\\x0dcaf\xc3\xa9\t\\x7f\\xc2\\x9b1m\\xff\n");
+
+  Outcome raw = run_on_terminal("show-run --sap 2001 --quiet --raw");
+  EXPECT_EQ(raw.out, controls_as_sent);
+
+  Outcome redirected = run("show-run --sap 2001 --quiet");
+  EXPECT_EQ(redirected.exit, 0) << redirected.err;
+  EXPECT_EQ(redirected.out, controls_as_sent);
+
+  // A capture decoded to a file gives the same bytes again.
+  ASSERT_EQ(run("capture --sap 2001 -o " + file("capture").string()).exit, 0);
+  EXPECT_EQ(run("decode --quiet " + file("capture").string()).out, controls_as_sent);
+}
+
+TEST_F(OnTerminal, OutputLongerThanTheScreenGoesThroughThePager) {
+  Service big(2001, "big");
+  const std::string less = fake_less_path();
+
+  Outcome by_default = run_on_terminal("show-run --sap 2001", "env -u PAGER " + less);
+  EXPECT_EQ(by_default.exit, 0) << by_default.err;
+  EXPECT_EQ(by_default.out, "less -FRX\n4000\n");
+
+  Outcome chosen = run_on_terminal("show-run --sap 2001", "PAGER='echo chosen; wc -l'");
+  EXPECT_EQ(chosen.out, "chosen\n4000\n");
+
+  // Quitting the pager early is the operator's choice, not a failure.
+  Outcome quit = run_on_terminal("show-run --sap 2001", "PAGER='head -n 1'");
+  EXPECT_EQ(quit.exit, 0) << quit.err;
+  EXPECT_EQ(quit.out, "ip route 10.0.0.0/24 192.0.2.1 name static-route-0\n");
+}
+
+TEST_F(OnTerminal, ThePagerIsLeftOutWhereItDoesNotBelong) {
+  Service big(2001, "big"), small(2002, "tree");
+  const std::string pager = "PAGER='echo paged'";
+  auto lines = [](const std::string &text) { return std::count(text.begin(), text.end(), '\n'); };
+
+  EXPECT_EQ(lines(run_on_terminal("show-run --sap 2001 --no-pager", pager).out), 4000);
+  EXPECT_EQ(lines(run_on_terminal("show-run --sap 2001 --raw", pager).out), 4000);
+  EXPECT_EQ(run_on_terminal("show-run --sap 2002 --quiet", pager).out.find("paged"),
+            std::string::npos);
+  setenv("PAGER", "echo paged", 1);  // redirected output is never paged
+  EXPECT_EQ(lines(run("show-run --sap 2001").out), 4000);
+  unsetenv("PAGER");
+
+  Outcome missing = run_on_terminal("show-run --sap 2001", "PAGER=/nonexistent/pager");
+  EXPECT_EQ(missing.exit, 0);
+  EXPECT_EQ(lines(missing.out), 4000);
+  EXPECT_NE(missing.err.find("acfgctl: note: the pager \"/nonexistent/pager\" could not be run; "
+                             "printing directly\n"),
+            std::string::npos)
+      << missing.err;
 }
 
 }  // namespace

@@ -103,8 +103,12 @@ TEST_F(Acfgctl, ShowRunRendersMessagesLeftForTheRequester) {
   nlohmann::json element =
       nlohmann::json::parse(run("show-run --sap 2001 --json").out)["elements"][0];
   EXPECT_EQ(element["is_tlv"], 1);
-  EXPECT_TRUE(element["message"].is_string());
-  EXPECT_TRUE(element["interfaces"][0]["message"].is_string());
+  EXPECT_EQ(element["message"], "spanning-tree mode mst\n");
+  EXPECT_TRUE(element["message_hex"].is_string());
+  EXPECT_EQ(element["interfaces"][0]["name"], "Ethernet1/3");
+  EXPECT_EQ(element["interfaces"][0]["message"],
+            "switchport mode trunk\n  switchport trunk allowed vlan 10\n");
+  EXPECT_TRUE(element["interfaces"][0]["message_hex"].is_string());
 }
 
 // Bodies print as the generator sent them; text the service rendered from a command tree

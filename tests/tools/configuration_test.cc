@@ -86,8 +86,7 @@ TEST(Merge, SectionsOfSeveralServicesPrintOnceUnderTheirHeading) {
   Element vlans = element(2002, {6, 1});
   vlans.key_strings = {{"interface Ethernet1/2\n", "  switchport access vlan 10\n"},
                        {"vlan 10\n", "  name ten\n"}};
-  std::vector<Response> responses = {
-      {2003, 0, {channels}}, {2001, 0, {ports}}, {2002, 0, {vlans}}};
+  std::vector<Response> responses = {{2003, 0, {channels}}, {2001, 0, {ports}}, {2002, 0, {vlans}}};
 
   EXPECT_EQ(text_of(responses),
             "interface Ethernet1/2\n"
@@ -149,10 +148,10 @@ TEST(Merge, OwnLinesAreSectionsOfTheirFlushLeftLines) {
     headings.push_back(s.heading);
     bodies.push_back(s.body.at(0).text);
   }
-  EXPECT_EQ(headings, (std::vector<std::optional<std::string>>{
-                          std::nullopt, "router ospf 1", "!", "hostname h"}));
-  EXPECT_EQ(bodies,
-            (std::vector<std::string>{"  left over\n", "  router-id 1.1.1.1\n\n\tarea 0\n", "", ""}));
+  EXPECT_EQ(headings, (std::vector<std::optional<std::string>>{std::nullopt, "router ospf 1", "!",
+                                                               "hostname h"}));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"  left over\n", "  router-id 1.1.1.1\n\n\tarea 0\n",
+                                              "", ""}));
 }
 
 struct AsSent {
@@ -188,8 +187,7 @@ const std::vector<uint8_t> saved = {1, 0, 0, 0};
 INSTANTIATE_TEST_SUITE_P(
     Table, TextAsSent,
     testing::Values(
-        AsSent{"TabBody",
-               with({}, {{"interface eth0\n", "\tip address 10.0.0.1/24\n"}}, {}, {}, 0),
+        AsSent{"TabBody", with({}, {{"interface eth0\n", "\tip address 10.0.0.1/24\n"}}, {}, {}, 0),
                "interface eth0\n\tip address 10.0.0.1/24\n"},
         AsSent{"FlushLeftKeyString",
                with({}, {{"route-map A permit 10\n", "  match tag 5\nexit\n"}}, {}, {}, 0),
@@ -201,8 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The service rendered a command tree into the element: its section bodies were
         // made at depth 0.
         AsSent{"RenderedByTheService",
-               with({{"vdc 3\n", 0, "limit 4\n"}},
-                    {{"vlan 10\n", "name ten\n"}},
+               with({{"vdc 3\n", 0, "limit 4\n"}}, {{"vlan 10\n", "name ten\n"}},
                     {{4, "hsrp 100\n  priority 110\n\nno shutdown\n", {}}}, saved, 0),
                "interface Ethernet1/4\n  hsrp 100\n    priority 110\n\n  no shutdown\n"
                "vdc 3\n  limit 4\n"

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,12 @@ std::string name_of(uint32_t ifindex) {
 
 // Two elements of one service: 5:2 depends on 5:1 but came first, as services send the
 // newest element first.
+// Renders only messages of three bytes, so that both outcomes show.
+std::optional<std::string> render_three(std::span<const uint8_t> message) {
+  if (message.size() != 3) return std::nullopt;
+  return "rendered " + std::to_string(message[0]) + "\n";
+}
+
 std::vector<Response> sample() {
   Element vlans;
   vlans.sap = 2001;
@@ -47,7 +55,7 @@ TEST(JsonPrinter, CarriesEveryFieldOfEveryElement) {
   std::vector<Response> responses = sample();
   responses[0].elements[0].message = std::vector<uint8_t>{0xAB, 0x01};
   std::ostringstream out;
-  print_json(out, arrange(responses), name_of);
+  print_json(out, arrange(responses), name_of, render_three);
   nlohmann::json doc = nlohmann::json::parse(out.str());
 
   EXPECT_EQ(doc["responses"], nlohmann::json::parse(R"([{"sap": 2001, "status": 0}])"));
@@ -58,14 +66,16 @@ TEST(JsonPrinter, CarriesEveryFieldOfEveryElement) {
     "sap": 2001, "uuid": 5, "elem_id": 2, "elem_arg": 4, "flags": 4, "is_tlv": 0,
     "dependencies": [{"uuid": 5, "elem_id": 1, "conditional": false},
                      {"uuid": 9, "elem_id": 40, "conditional": true}],
-    "text": "! ports", "message": "ab01",
+    "text": "! ports", "message": null, "message_hex": "ab01",
     "keys": [{"key": "interface Ethernet1/10\n", "id": 0, "lines": "  description uplink\n"}],
     "key_strings": [],
     "interfaces": [{"ifindex": 2, "name": "Ethernet1/2", "text": "  shutdown\n"},
-                   {"ifindex": 3, "name": "Ethernet1/3", "message": ""},
-                   {"ifindex": 9, "name": "Ethernet1/9", "message": "010203"},
+                   {"ifindex": 3, "name": "Ethernet1/3", "message": null, "message_hex": ""},
+                   {"ifindex": 9, "name": "Ethernet1/9", "message": "rendered 1\n",
+                    "message_hex": "010203"},
                    {"ifindex": 10, "name": "Ethernet1/10", "text": "  switchport\n"}]})"));
   EXPECT_EQ(doc["elements"][0]["message"], nullptr);
+  EXPECT_EQ(doc["elements"][0]["message_hex"], nullptr);
   EXPECT_EQ(doc["elements"][0]["keys"][0]["key"], "snmp-server enable traps\n");
   EXPECT_EQ(doc["elements"][0]["keys"][1]["key"], "vlan 2\n");
   EXPECT_EQ(doc["problems"], nlohmann::json::parse(R"([{"kind": "missing_target",
@@ -77,7 +87,7 @@ TEST(JsonPrinter, ReplacesBytesThatAreNotUtf8) {
   e.text = "name \xff\n";
   std::vector<Response> responses = {{1, 0, {e}}};
   std::ostringstream out;
-  print_json(out, arrange(responses), name_of);
+  print_json(out, arrange(responses), name_of, render_three);
   EXPECT_EQ(nlohmann::json::parse(out.str())["elements"][0]["text"], "name \xEF\xBF\xBD\n");
 }
 
@@ -89,7 +99,7 @@ TEST(JsonPrinter, ListsACycleByItsMembers) {
   b.deps = {{{1, 1}, false}};
   std::vector<Response> responses = {{1, 0, {a, b}}};
   std::ostringstream out;
-  print_json(out, arrange(responses), name_of);
+  print_json(out, arrange(responses), name_of, render_three);
   EXPECT_EQ(nlohmann::json::parse(out.str())["problems"],
             nlohmann::json::parse(R"([{"kind": "cycle",
     "elements": [{"uuid": 1, "elem_id": 1}, {"uuid": 1, "elem_id": 2}]}])"));

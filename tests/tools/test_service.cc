@@ -14,6 +14,7 @@
 //       messages   one element whose saved message and per-interface entries are command
 //                  messages left for the requester to render
 //       big        one element of many lines, sent in several chunks
+//       controls   one element whose lines hold terminal control bytes
 //       malformed  one chunk whose body holds a record of an unknown type
 //       silent     reads requests and never answers
 // It prints "ready" once its SAP is bound and serves until it is killed.
@@ -133,6 +134,16 @@ void build_big(acfg_service_info *hdl, uint32_t uuid) {
   }
 }
 
+// Lines with escape sequences a terminal would obey, a carriage return, DEL, the C1 CSI
+// and a byte that is not UTF-8, between a tab and text that stay as they are.
+void build_controls(acfg_service_info *hdl, uint32_t uuid) {
+  acfg_elem_add(hdl, uuid, 1, 0);
+  acfg_elem_str_add(hdl, 1, "hostname \x1b]0;owned\x07sw1\n");
+  acfg_elem_str_add(hdl, 1,
+                    "banner \x1b[2J\rcaf\xc3\xa9\t\x7f\xc2\x9b"
+                    "1m\xff\n");
+}
+
 // One chunk carrying a body of 20 bytes: status, a length word of 12 and one record of
 // type 9, which no sender writes.
 void send_malformed(msg_handle_t *handle, const msg_t *request) {
@@ -172,6 +183,8 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
     build_as_sent(hdl, options.uuid);
   else if (options.mode == "messages")
     build_messages(hdl, options.uuid);
+  else if (options.mode == "controls")
+    build_controls(hdl, options.uuid);
   else
     build_tree(hdl, options.uuid, request);
   if (options.mode == "status") acfg_set_response_status(hdl, ACFG_E_NOT_FOUND);

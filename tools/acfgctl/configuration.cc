@@ -96,9 +96,9 @@ std::map<std::string, std::string> keyed_pieces(const Element &element,
   for (const KeyString &key_string : element.key_strings)
     append_lines(pieces[without_final_newline(key_string.line)], as_body(key_string.text));
   for (const InterfaceEntry &entry : element.interfaces)
-    append_lines(pieces["interface " + name_of(entry.ifindex)],
-                 entry.message ? one_level_in(rendered(*entry.message, render))
-                               : as_body(entry.text));
+    append_lines(
+        pieces["interface " + name_of(entry.ifindex)],
+        entry.message ? one_level_in(rendered(*entry.message, render)) : as_body(entry.text));
   return pieces;
 }
 

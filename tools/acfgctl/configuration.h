@@ -62,8 +62,7 @@ struct Configuration {
 };
 
 // The configuration of the view's elements, merged as the comment above describes.
-Configuration merge(const View &view, const InterfaceNamer &name_of,
-                    const MessageRenderer &render);
+Configuration merge(const View &view, const InterfaceNamer &name_of, const MessageRenderer &render);
 
 // The section's text as printed: its heading line, then each contribution, each ending
 // in a newline.

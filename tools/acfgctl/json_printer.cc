@@ -20,6 +20,16 @@ std::string hex(const std::vector<uint8_t> &bytes) {
   return text;
 }
 
+// A command message as its rendered text ("message", null when it cannot be rendered) and
+// its bytes ("message_hex"); a missing message is null in both.
+void add_message(Json &j, const std::optional<std::vector<uint8_t>> &message,
+                 const MessageRenderer &render) {
+  std::optional<std::string> text;
+  if (message && !message->empty()) text = render(*message);
+  j["message"] = text ? Json(*text) : Json(nullptr);
+  j["message_hex"] = message ? Json(hex(*message)) : Json(nullptr);
+}
+
 Json ref_json(const ElementRef &ref) {
   return {{"uuid", ref.uuid}, {"elem_id", ref.elem_id}};
 }
@@ -33,7 +43,8 @@ std::vector<const T *> naturally_sorted(const std::vector<T> &items, Name name) 
   return sorted;
 }
 
-Json element_json(const Element &element, const InterfaceNamer &name_of) {
+Json element_json(const Element &element, const InterfaceNamer &name_of,
+                  const MessageRenderer &render) {
   Json deps = Json::array();
   for (const Dependency &dep : element.deps) {
     Json d = ref_json(dep.target);
@@ -57,7 +68,7 @@ Json element_json(const Element &element, const InterfaceNamer &name_of) {
   for (const auto &[name, entry] : named) {
     Json i = {{"ifindex", entry->ifindex}, {"name", name}};
     if (entry->message)
-      i["message"] = hex(*entry->message);
+      add_message(i, entry->message, render);
     else
       i["text"] = entry->text;
     interfaces.push_back(std::move(i));
@@ -70,7 +81,7 @@ Json element_json(const Element &element, const InterfaceNamer &name_of) {
   j["is_tlv"] = element.is_tlv;
   j["dependencies"] = std::move(deps);
   j["text"] = element.text;
-  j["message"] = element.message ? Json(hex(*element.message)) : Json(nullptr);
+  add_message(j, element.message, render);
   j["keys"] = std::move(keys);
   j["key_strings"] = std::move(key_strings);
   j["interfaces"] = std::move(interfaces);
@@ -89,11 +100,13 @@ Json problem_json(const Problem &problem) {
 
 }  // namespace
 
-void print_json(std::ostream &out, const View &view, const InterfaceNamer &name_of) {
+void print_json(std::ostream &out, const View &view, const InterfaceNamer &name_of,
+                const MessageRenderer &render) {
   Json responses = Json::array(), elements = Json::array(), problems = Json::array();
   for (const Response *response : view.responses)
     responses.push_back({{"sap", response->sap}, {"status", response->status}});
-  for (const Element *element : view.elements) elements.push_back(element_json(*element, name_of));
+  for (const Element *element : view.elements)
+    elements.push_back(element_json(*element, name_of, render));
   for (const Problem &problem : view.problems) problems.push_back(problem_json(problem));
   Json document = {{"responses", std::move(responses)},
                    {"elements", std::move(elements)},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "files.h"
 #include "interface_name.h"
 #include "number_list.h"
+#include "output.h"
 #include "printers.h"
 #include "render.h"
 #include "stream.h"
@@ -46,6 +48,7 @@ struct Arguments {
   std::optional<uint32_t> reply_sap;
   int timeout_ms = 5000;
   bool json = false, dot = false, body = false, quiet = false;
+  OutputOptions output_options;
   std::string output, input;
   std::string vlans, vsans, ifindexes, excluded_saps;
   Filters filters;
@@ -96,11 +99,20 @@ void add_asking_options(CLI::App &command, Arguments &a) {
   add_filter_options(command, a);
 }
 
+// How output looks on a terminal; redirected output is always written as it is.
+void add_terminal_options(CLI::App &command, OutputOptions &options) {
+  command.add_flag("--raw", options.raw,
+                   "On a terminal too, print control bytes as sent, with no pager");
+  command.add_flag("!--no-pager", options.pager,
+                   "On a terminal, never page output longer than the screen");
+}
+
 void add_format_options(CLI::App &command, Arguments &a) {
   auto *json = command.add_flag("--json", a.json, "Print JSON, one object per element");
   command.add_flag("--dot", a.dot, "Print a Graphviz DOT graph of the element dependencies")
       ->excludes(json);
   command.add_flag("-q,--quiet", a.quiet, "Do not report dependency problems on standard error");
+  add_terminal_options(command, a.output_options);
 }
 
 // The filters with their lists checked and filled in.
@@ -140,14 +152,14 @@ std::string hex32(uint32_t value) {
 Exit present(const std::vector<Response> &responses, const Arguments &a) {
   View view = arrange(responses);
   Format format = a.json ? Format::json : a.dot ? Format::dot : Format::text;
+  std::ostringstream out;
   if (format == Format::json)
-    print_json(std::cout, view, interface_name);
+    print_json(out, view, interface_name, render_message);
   else if (format == Format::dot)
-    print_dot(std::cout, view);
+    print_dot(out, view);
   else
-    print_text(std::cout, merge(view, interface_name, render_message));
-  std::cout.flush();
-  if (!std::cout) throw Failure(Exit::file, "cannot write the output");
+    print_text(out, merge(view, interface_name, render_message));
+  deliver(out.view(), a.output_options);
 
   if (!a.quiet)
     for (const Problem &problem : view.problems) note("note: " + describe(problem));

@@ -17,9 +17,13 @@ void print_text(std::ostream &out, const Configuration &configuration);
 
 // One JSON document: {"responses": [{"sap", "status"}], "elements": [one object per
 // element, every field, in the view's order], "problems": [...]}. Keys, key strings and
-// interfaces are listed in natural order; command messages are lower-case hexadecimal.
-// Text that is not valid UTF-8 has its bad bytes replaced by U+FFFD.
-void print_json(std::ostream &out, const View &view, const InterfaceNamer &name_of);
+// interfaces are listed in natural order, each interface with its index and its name. A
+// command message (an element's saved one, a per-interface entry) is given as the text
+// render makes of it in "message", null when render refuses it, and as lower-case
+// hexadecimal in "message_hex". Text that is not valid UTF-8 has its bad bytes replaced by
+// U+FFFD.
+void print_json(std::ostream &out, const View &view, const InterfaceNamer &name_of,
+                const MessageRenderer &render);
 
 // A digraph with one node per element and an edge from each element to every element it
 // depends on; conditional dependencies are dashed, targets that no service sent dotted.
