@@ -4,19 +4,41 @@
  * A handle is bound to one SAP of the local node. Messages keep their boundaries, their
  * opcode and their sender's address, and carry payloads of up to MSG_PAYLOAD_MAX bytes.
  *
- * The stand-in carries each message as one Unix datagram in the abstract socket namespace,
- * named by the transport domain and the address (msg_socket_address), so two processes on
- * one machine talk with no set-up. The domain comes from msg_domain_set(), else the
+ * Where handles live. A transport domain is one directory of Unix datagram sockets: the
+ * socket of SAP s is the file "<dir>/<s>". The domain comes from msg_domain_set(), else the
  * environment variable ACFG_MSG_DOMAIN, else "acfg"; separate domains keep concurrent test
- * runs apart. A message to a handle of the same process is queued on that handle directly,
- * so one process may open several handles and send itself any number of messages before it
- * reads them. Between processes a send waits at most MSG_SEND_TIMEOUT_MS for room at the
- * receiver. Handles are not shared between threads.
+ * runs apart. Its directory is "<base>/<domain>", where base is /run/acfg for root,
+ * "$XDG_RUNTIME_DIR/acfg" for another user with a runtime directory, else
+ * "/tmp/acfg-<uid>"; msg_location_get() names both.
+ *
+ * Who may talk. The directory is the boundary: the base and the domain directory are made
+ * with mode 0700 and used only when they are real directories (never a symbolic link) of
+ * the calling user that no one else may enter, so only that user's processes (and root)
+ * can bind, reach or read a socket in them. Every datagram also carries the sender's
+ * credentials from the kernel, and one from a user other than the handle's own or root is
+ * dropped unread. A SAP whose socket file another user holds, a live process holds, or that
+ * is not a socket is refused (EADDRINUSE); a socket file left by a process that has gone
+ * away is replaced. msg_open_failure() says in words which of these happened, naming the
+ * path and the user.
+ *
+ * Delivery. A message to a handle of the same process is queued on that handle directly,
+ * so one process may open several handles and send itself any number of messages before
+ * it reads them. Between processes a handle sends over a socket of its own for each of
+ * its last MSG_ROUTES_MAX destinations, so what one receiver leaves unread never takes
+ * the room of messages to others. A send waits at most MSG_SEND_TIMEOUT_MS for room at its
+ * receiver, then fails with EAGAIN; until that receiver has taken something, further sends
+ * to it fail at once instead of waiting again. A slow or absent reader thus costs only
+ * its own messages, and the sender at most one wait.
+ *
+ * Threads. Each handle is used by one thread at a time; several threads may each use
+ * handles of their own at once, and send to each other's.
  *
  * Datagram format, host byte order: magic MSG_WIRE_MAGIC (u32), opcode (u32), sender node
  * (u32), sender SAP (u32), payload length (u32), then the payload. A datagram that is
- * shorter than its header, has another magic, disagrees with its length word or does not
- * come from the socket of the sender it names is dropped unread.
+ * shorter than its header, has another magic, disagrees with its length word, comes from
+ * another user or does not come from a socket of the sender it names ("<dir>/<SAP>" or
+ * one of its sending sockets "<dir>/<SAP>.<n>") is dropped unread. The wait of msg_recv()
+ * keeps its bound however many such datagrams arrive.
  *
  * Per-opcode option bits are kept per handle (up to MSG_OPTIONS_MAX opcodes) and have no
  * effect on this stand-in's delivery.
@@ -37,23 +59,46 @@ extern "C" {
 #define MSG_NODE_LOCAL 0xFE000000u
 #define MSG_PAYLOAD_MAX (256u * 1024u)
 #define MSG_SEND_OPTIONS_WORDS 19
-#define MSG_SEND_TIMEOUT_MS 10000
+#define MSG_SEND_TIMEOUT_MS 100
+#define MSG_ROUTES_MAX 8
 #define MSG_OPTIONS_MAX 64
 #define MSG_DOMAIN_MAX 64
 #define MSG_WIRE_MAGIC 0x4D534731u /* "MSG1" */
+/* Room for a domain directory's name, its terminator included. */
+#define MSG_DIR_MAX 108
 
 typedef struct msg_handle msg_handle_t;
 typedef struct msg msg_t;
 
 /* Selects the transport domain for handles opened afterwards: 0, or -1 with errno EINVAL
- * for a null name or one longer than MSG_DOMAIN_MAX bytes. */
+ * for a null name, an empty one, one longer than MSG_DOMAIN_MAX bytes, "." or "..", or
+ * one with a "/". */
 int msg_domain_set(const char *name);
 
-/* Fills addr with the socket name of {node, sap} in the current domain and returns the
- * length to pass with it, for tools that speak to a handle without one of their own. */
+/* Where handles opened now live. */
+typedef struct msg_location {
+  char domain[MSG_DOMAIN_MAX + 1]; /* the current domain */
+  char dir[MSG_DIR_MAX];           /* its directory, which need not exist yet */
+} msg_location;
+
+/* Fills *where: 0, or -1 with errno EINVAL for null, ENAMETOOLONG when the directory's
+ * name leaves no room for a socket's name. Neither makes nor checks the directory. */
+int msg_location_get(msg_location *where);
+
+/* Fills addr with the socket address of {node, sap} in the current domain and returns the
+ * length to pass with it, for tools that speak to a handle without one of their own; 0
+ * for another node or when the name does not fit. */
 socklen_t msg_socket_address(uint32_t node, uint32_t sap, struct sockaddr_un *addr);
 
-/* Binds a handle to sap on the local node; null with errno EADDRINUSE when it is taken. */
+/* What the calling thread's last failed msg_open() was refused for, as one line naming
+ * the path and, for a directory or address held by another user, that user ("SAP 600 in
+ * domain d is held by uid 1000 (/run/acfg/d/600)"); empty when none has failed. The text
+ * belongs to the thread and changes with its next msg_open(). */
+const char *msg_open_failure(void);
+
+/* Binds a handle to sap on the local node, making the domain's directory when it is
+ * missing. Null with errno EADDRINUSE when the SAP is taken, EACCES when the directory is
+ * not the calling user's own (msg_open_failure() tells which). */
 msg_handle_t *msg_open(uint32_t sap);
 /* Closes the handle and frees the messages still queued on it; null is ignored. */
 void msg_close(msg_handle_t *handle);
@@ -64,13 +109,15 @@ void msg_close(msg_handle_t *handle);
  * opcode are then ignored. options is null or a record of MSG_SEND_OPTIONS_WORDS words
  * (word 0: delivery flags, unused by this stand-in).
  * Returns 0 when sent, -1 when not (errno: EINVAL for a null handle or null data with a
- * length, EMSGSIZE above MSG_PAYLOAD_MAX, ECONNREFUSED for nobody at the address, EAGAIN
- * when the receiver had no room in time, or an injected error). */
+ * length, EMSGSIZE above MSG_PAYLOAD_MAX, ECONNREFUSED for nobody at the address, EACCES
+ * when the caller may not reach it, EAGAIN when the receiver had no room in time, or an
+ * injected error). */
 int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode, const void *data,
              uint32_t length, void *transport_arg, const msg_t *reply_to, const uint32_t *options);
 
-/* Waits up to timeout_ms (negative: for ever) for the next message on the handle.
- * Null on timeout (errno ETIMEDOUT) or failure. The message is the caller's: msg_free. */
+/* Waits up to timeout_ms (negative: for ever; 0: takes what is there) for the next
+ * message on the handle. Null on timeout (errno ETIMEDOUT) or failure. The message is
+ * the caller's: msg_free. */
 msg_t *msg_recv(msg_handle_t *handle, int timeout_ms);
 
 /* A message built in memory, as if received from {MSG_NODE_LOCAL, sender_sap}; null with

@@ -2,12 +2,16 @@
 // replies, errors, injected faults, timeouts and datagrams that are not sound.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,7 +157,109 @@ TEST_F(MsgTest, SapCanBeBoundOnce) {
   errno = 0;
   EXPECT_EQ(msg_open(kSapA), nullptr);
   EXPECT_EQ(errno, EADDRINUSE);
+  EXPECT_NE(std::string(msg_open_failure()).find("SAP 100 in domain "), std::string::npos)
+      << msg_open_failure();
+  EXPECT_NE(std::string(msg_open_failure()).find("is bound by a running process"),
+            std::string::npos)
+      << msg_open_failure();
   EXPECT_EQ(msg_sap_get(a_), kSapA);
+}
+
+TEST(MsgLocation, NamesTheDomainAndItsDirectory) {
+  msg_location where;
+  ASSERT_EQ(msg_location_get(&where), 0);
+  EXPECT_STREQ(where.domain, std::getenv("ACFG_MSG_DOMAIN"));
+  const std::string dir(where.dir);
+  EXPECT_EQ(dir.substr(dir.rfind('/') + 1), where.domain);
+  sockaddr_un addr;
+  ASSERT_NE(msg_socket_address(MSG_NODE_LOCAL, 42, &addr), 0u);
+  EXPECT_EQ(std::string(addr.sun_path), dir + "/42");
+  EXPECT_EQ(msg_socket_address(0x01000000u, 42, &addr), 0u);
+  EXPECT_EQ(msg_location_get(nullptr), -1);
+  for (const char *bad : {"", ".", "..", "a/b"}) EXPECT_EQ(msg_domain_set(bad), -1) << bad;
+}
+
+// A socket file whose process died without closing its handle does not keep the SAP.
+TEST(MsgStaleSocket, IsReplacedByTheNextHandle) {
+  constexpr uint32_t kSap = 410;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(msg_open(kSap) != nullptr ? 0 : 1);  // never closed
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  sockaddr_un addr;
+  msg_socket_address(MSG_NODE_LOCAL, kSap, &addr);
+  struct stat st;
+  ASSERT_EQ(lstat(addr.sun_path, &st), 0) << "the dead process left its socket file";
+  msg_handle_t *h = msg_open(kSap);
+  ASSERT_NE(h, nullptr) << msg_open_failure();
+  msg_close(h);
+  EXPECT_NE(lstat(addr.sun_path, &st), 0) << "closing removes the socket file";
+}
+
+// What a SAP's path or a domain's directory may be found holding, and what opening a
+// handle there makes of it.
+TEST(MsgRefusedPlaces, AreNamedInTheFailureText) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to another user";
+  msg_location where;
+  ASSERT_EQ(msg_location_get(&where), 0);
+  const std::string base = std::string(where.dir).substr(0, std::string(where.dir).rfind('/'));
+  const std::string domain = std::string(where.domain) + "-planted";
+  const std::string dir = base + "/" + domain;
+  struct Case {
+    const char *what;
+    std::function<void()> plant;
+    int error;
+    const char *text;
+  } cases[] = {
+      {"a symbolic link as the directory", [&] { ASSERT_EQ(symlink("/tmp", dir.c_str()), 0); },
+       ENOTDIR, "is a symbolic link"},
+      {"another user's directory",
+       [&] {
+         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+         ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+       },
+       EACCES, "belongs to uid 65534"},
+      {"a directory open to others",
+       [&] {
+         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+         ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+       },
+       EACCES, "is open to other users (mode 755)"},
+      {"another user's socket file",
+       [&] {
+         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+         const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/%u", dir.c_str(), kSapA);
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+         close(fd);
+         ASSERT_EQ(chown(addr.sun_path, 65534, 65534), 0);
+       },
+       EADDRINUSE, "is held by uid 65534"},
+      {"a file that is not a socket",
+       [&] {
+         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+         const std::string path = dir + "/" + std::to_string(kSapA);
+         close(open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+       },
+       EADDRINUSE, "is taken by a file that is not a socket"},
+  };
+  ASSERT_EQ(msg_domain_set(domain.c_str()), 0);
+  for (const Case &c : cases) {
+    c.plant();
+    errno = 0;
+    msg_handle_t *h = msg_open(kSapA);
+    EXPECT_EQ(h, nullptr) << c.what;
+    EXPECT_EQ(errno, c.error) << c.what;
+    EXPECT_NE(std::string(msg_open_failure()).find(c.text), std::string::npos)
+        << c.what << ": " << msg_open_failure();
+    msg_close(h);
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+  }
+  ASSERT_EQ(msg_domain_set(where.domain), 0);
 }
 
 TEST_F(MsgTest, DomainsKeepHandlesApart) {

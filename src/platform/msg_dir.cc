@@ -1,0 +1,206 @@
+// The transport's directories: which one a user's domain lives in, made and checked so
+// that no other user can plant, read or replace anything in it (model in msg.h).
+#include "platform/msg_dir.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace msg_dir {
+namespace {
+
+// Room that a socket's name needs behind the directory: "/" SAP "." route number.
+constexpr size_t kNameRoom = 1 + 10 + 1 + 10;
+
+thread_local char t_failure[256];
+
+// The base directory of the calling user: root's under /run, another user's in the
+// session's runtime directory, else one of its own under /tmp.
+bool base_of(char (&base)[MSG_DIR_MAX]) {
+  const uid_t uid = geteuid();
+  const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+  int n;
+  if (uid == 0)
+    n = std::snprintf(base, sizeof base, "/run/acfg");
+  else if (runtime != nullptr && runtime[0] == '/')
+    n = std::snprintf(base, sizeof base, "%s/acfg", runtime);
+  else
+    n = std::snprintf(base, sizeof base, "/tmp/acfg-%u", static_cast<unsigned>(uid));
+  return n > 0 && static_cast<size_t>(n) < sizeof base;
+}
+
+// Opens path, making it with mode 0700 when missing, and keeps it only when it is a
+// directory of the calling user whose mode has none of the forbidden bits: never a
+// symbolic link, never a directory that another user made or may write into.
+int open_private_dir(const char *path, bool create, mode_t forbidden) {
+  if (create && mkdir(path, 0700) != 0 && errno != EEXIST) {
+    const int e = errno;
+    fail_text("cannot create the transport directory %s: %s", path, std::strerror(e));
+    errno = e;
+    return -1;
+  }
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ELOOP || e == ENOTDIR)
+      fail_text("the transport directory %s is a symbolic link or not a directory", path);
+    else
+      fail_text("cannot open the transport directory %s: %s", path, std::strerror(e));
+    errno = e;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  if (st.st_uid != geteuid() || (st.st_mode & forbidden) != 0) {
+    if (st.st_uid != geteuid())
+      fail_text("the transport directory %s belongs to uid %u, not to uid %u", path,
+                static_cast<unsigned>(st.st_uid), static_cast<unsigned>(geteuid()));
+    else
+      fail_text("the transport directory %s is open to other users (mode %03o)", path,
+                static_cast<unsigned>(st.st_mode & 0777));
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+// Whether a datagram socket still listens at addr: a socket file whose socket has been
+// closed refuses a connection, a live one takes it (or, when it is connected elsewhere,
+// refuses with another error, which also tells that it lives).
+bool is_stale(const sockaddr_un &addr, socklen_t length) {
+  const int probe = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  const bool stale = connect(probe, reinterpret_cast<const sockaddr *>(&addr), length) != 0 &&
+                     errno == ECONNREFUSED;
+  close(probe);
+  return stale;
+}
+
+}  // namespace
+
+bool directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]) {
+  char base[MSG_DIR_MAX];
+  const int n = base_of(base) ? std::snprintf(dir, sizeof dir, "%s/%s", base, domain) : -1;
+  if (n < 0 || static_cast<size_t>(n) + kNameRoom >= sizeof dir) {
+    fail_text("the transport directory of domain %s has too long a name", domain);
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  return true;
+}
+
+socklen_t address(const char *dir, const char *name, sockaddr_un *addr) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  const int n = std::snprintf(addr->sun_path, sizeof addr->sun_path, "%s/%s", dir, name);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof addr->sun_path) return 0;
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(n) + 1);
+}
+
+Lock::Lock(const char *dir, Mode mode) {
+  const bool create = mode == kCreate;
+  if (create) {
+    char base[MSG_DIR_MAX];
+    std::strcpy(base, dir);
+    *std::strrchr(base, '/') = '\0';
+    // Others may pass through the base (mode 0711 or 0755, say) but never write in it.
+    const int base_fd = open_private_dir(base, true, 022);
+    if (base_fd < 0) return;
+    close(base_fd);
+  }
+  // Another process may remove the directory as it empties (remove_if_empty) between our
+  // opening and locking it: then it is made anew.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = open_private_dir(dir, create, 077);
+    if (fd < 0) return;
+    struct stat st;
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+      fd_ = fd;
+      return;
+    }
+    close(fd);
+  }
+  fail_text("the transport directory %s keeps disappearing", dir);
+  errno = EAGAIN;
+}
+
+Lock::~Lock() {
+  if (fd_ >= 0) close(fd_);  // closing drops the lock
+}
+
+bool bind_in(const Lock &lock, int fd, const char *dir, const char *name, const char *what) {
+  if (!lock.held()) return false;
+  sockaddr_un addr;
+  const socklen_t length = address(dir, name, &addr);
+  if (length == 0) {
+    fail_text("%s: %s/%s is too long a socket name", what, dir, name);
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const auto *sa = reinterpret_cast<const sockaddr *>(&addr);
+  if (bind(fd, sa, length) == 0) return true;
+  if (errno != EADDRINUSE) {
+    const int e = errno;
+    fail_text("%s: cannot bind %s: %s", what, addr.sun_path, std::strerror(e));
+    errno = e;
+    return false;
+  }
+  struct stat st;
+  if (lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == geteuid() &&
+      is_stale(addr, length) && unlink(addr.sun_path) == 0 && bind(fd, sa, length) == 0)
+    return true;
+  if (lstat(addr.sun_path, &st) == 0 && st.st_uid != geteuid())
+    fail_text("%s is held by uid %u (%s)", what, static_cast<unsigned>(st.st_uid), addr.sun_path);
+  else if (lstat(addr.sun_path, &st) == 0 && !S_ISSOCK(st.st_mode))
+    fail_text("%s is taken by a file that is not a socket (%s)", what, addr.sun_path);
+  else
+    fail_text("%s is bound by a running process (%s)", what, addr.sun_path);
+  errno = EADDRINUSE;
+  return false;
+}
+
+void unlink_if_stale(const char *dir, const char *name) {
+  sockaddr_un addr;
+  const socklen_t length = address(dir, name, &addr);
+  struct stat st;
+  if (length != 0 && lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode) &&
+      st.st_uid == geteuid() && is_stale(addr, length))
+    unlink(addr.sun_path);
+}
+
+void remove_if_empty(const char *dir) {
+  char kept[sizeof t_failure];  // a close leaves the text of the last failed open as it was
+  std::memcpy(kept, t_failure, sizeof kept);
+  {
+    const Lock lock(dir, Lock::kExisting);
+    if (lock.held()) rmdir(dir);  // fails, harmlessly, while sockets are left in it
+  }
+  std::memcpy(t_failure, kept, sizeof kept);
+}
+
+const char *failure_text() {
+  return t_failure;
+}
+
+void fail_text(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(t_failure, sizeof t_failure, format, args);
+  va_end(args);
+}
+
+}  // namespace msg_dir

@@ -1,0 +1,57 @@
+// Where the transport's sockets live, and how a socket is bound there safely: the
+// directory model of msg.h, used by msg.cc only.
+#ifndef ACFG_PLATFORM_MSG_DIR_H
+#define ACFG_PLATFORM_MSG_DIR_H
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/un.h>
+
+#include "platform/msg.h"
+
+namespace msg_dir {
+
+// The directory of domain for the calling user, as msg.h describes it. False with errno
+// ENAMETOOLONG when its name leaves no room for a socket's name in a socket address.
+bool directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]);
+
+// The socket address of the file name in dir; 0 when it does not fit.
+socklen_t address(const char *dir, const char *name, sockaddr_un *addr);
+
+// The domain directory, created when missing (with its base), checked and locked, so that
+// binding a socket and removing a stale one happen for one process at a time.
+class Lock {
+ public:
+  enum Mode { kCreate, kExisting };
+  Lock(const char *dir, Mode mode);
+  ~Lock();
+  Lock(const Lock &) = delete;
+  Lock &operator=(const Lock &) = delete;
+  // False when the directory could not be made, is not safe to use or does not exist; the
+  // reason is in errno and in the failure text.
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Binds fd to dir/name under a held lock. A socket file left behind by a process that has
+// gone away is replaced; a socket that a live process holds, a file of another user and
+// anything that is not a socket refuse with EADDRINUSE. what names the address for the
+// failure text ("SAP 600 in domain d").
+bool bind_in(const Lock &lock, int fd, const char *dir, const char *name, const char *what);
+
+// Removes dir/name when no socket is bound to it any more: a socket closed here may live
+// on in a child that inherited it across fork(), which then keeps its address.
+void unlink_if_stale(const char *dir, const char *name);
+
+// Removes the domain directory when nothing is left in it.
+void remove_if_empty(const char *dir);
+
+// The calling thread's failure text (msg_open_failure); fail_text replaces it.
+const char *failure_text();
+void fail_text(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace msg_dir
+
+#endif
