@@ -79,6 +79,100 @@ TEST_F(Acfgctl, IfindexTakesInterfaceNamesAndNumbers) {
             "Ethernet1/2, Ethernet101/1/7, port-channel5, Vlan10, loopback0, mgmt0\n");
 }
 
+// Usage errors as an operator reads them, whole: CLI11's own and acfgctl's in one form.
+TEST_F(Acfgctl, UsageMessagesSayWhatIsWrongAndWhereHelpIs) {
+  struct Case {
+    const char *args, *err;
+  };
+  const Case cases[] = {
+      {"show-run",
+       "acfgctl: show-run needs --sap, --all or --feature\n"
+       "Try 'acfgctl show-run --help' for more information.\n"},
+      {"capture --sap 2001",
+       "acfgctl: --output is required\n"
+       "Try 'acfgctl capture --help' for more information.\n"},
+      {"show-run --sap 2001 --bogus",
+       "acfgctl: The following argument was not expected: --bogus\n"
+       "Try 'acfgctl show-run --help' for more information.\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = run(c.args);
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(Acfgctl, AMissingOrUnknownCommandIsNamedWithTheCommandsThereAre) {
+  const std::string commands = "show-run, capture, decode";  // the first ones; more may follow
+  const std::string hint = "\nTry 'acfgctl --help' for more information.\n";
+  Outcome none = run("");
+  EXPECT_EQ(none.exit, 2);
+  EXPECT_TRUE(none.err.starts_with("acfgctl: a command is required: " + commands)) << none.err;
+  EXPECT_TRUE(none.err.ends_with(hint)) << none.err;
+
+  Outcome unknown = run("frobnicate --sap 1");
+  EXPECT_EQ(unknown.exit, 2);
+  EXPECT_TRUE(unknown.err.starts_with("acfgctl: unknown command \"frobnicate\"; the commands are " +
+                                      commands))
+      << unknown.err;
+  EXPECT_TRUE(unknown.err.ends_with(hint)) << unknown.err;
+  EXPECT_EQ(unknown.err.find("completion"), std::string::npos) << "a hidden command is listed";
+}
+
+TEST_F(Acfgctl, DecodeOfTheOtherFormHintsAtBody) {
+  Service service(2001, "tree");
+  const std::string stream = file("stream").string(), body = file("body").string();
+  ASSERT_EQ(run("capture --sap 2001 -o " + stream).exit, 0);
+  ASSERT_EQ(run("capture --sap 2001 --body -o " + body).exit, 0);
+
+  Outcome as_stream = run("decode " + body);
+  EXPECT_EQ(as_stream.exit, 5);
+  EXPECT_TRUE(as_stream.err.starts_with("acfgctl: " + body + ": byte 36: ")) << as_stream.err;
+  EXPECT_TRUE(as_stream.err.ends_with("; it reads as a bare body: try --body\n")) << as_stream.err;
+
+  Outcome as_body = run("decode --body " + stream);
+  EXPECT_EQ(as_body.exit, 5);
+  EXPECT_TRUE(as_body.err.ends_with("; it reads as a chunk stream: try without --body\n"))
+      << as_body.err;
+}
+
+TEST_F(Acfgctl, CaptureReportsWhatItWrote) {
+  Service service(2001, "big");
+  const std::string stream = file("stream").string(), body = file("body").string();
+  Outcome r = run("capture --sap 2001 -o " + stream);
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const auto stream_size = fs::file_size(stream);
+  const auto chunks = (stream_size + 51216 - 1) / 51216;
+  ASSERT_GT(chunks, 1u);
+  EXPECT_EQ(r.out, "wrote " + std::to_string(stream_size) + " bytes to " + stream + ": " +
+                       std::to_string(chunks) + " chunks from service 2001\n");
+  EXPECT_EQ(r.err, "");
+
+  Outcome b = run("capture --sap 2001 --body -o " + body);
+  ASSERT_EQ(b.exit, 0) << b.err;
+  EXPECT_EQ(fs::file_size(body), stream_size - 16 * chunks);
+  EXPECT_EQ(b.out, "wrote " + std::to_string(fs::file_size(body)) + " bytes to " + body +
+                       ": the body of " + std::to_string(chunks) + " chunks from service 2001\n");
+}
+
+// The output is checked first: the service is never asked (a silent one would hold the
+// command until its timeout), and a failed capture leaves no file behind, nor changes one.
+TEST_F(Acfgctl, CaptureChecksItsOutputBeforeAskingTheService) {
+  Service silent(2002, "silent");
+  Outcome unwritable = run("capture --sap 2002 --timeout 60000 -o /nonexistent/dir/capture");
+  EXPECT_EQ(unwritable.exit, 6);
+  EXPECT_EQ(unwritable.err, "acfgctl: /nonexistent/dir/capture: No such file or directory\n");
+
+  Outcome timeout = run("capture --sap 2002 --timeout 100 -o " + file("new").string());
+  EXPECT_EQ(timeout.exit, 4);
+  EXPECT_FALSE(fs::exists(file("new")));
+
+  std::ofstream(file("kept")) << "earlier capture";
+  EXPECT_EQ(run("capture --sap 2002 --timeout 100 -o " + file("kept").string()).exit, 4);
+  EXPECT_EQ(slurp(file("kept")), "earlier capture");
+}
+
 }  // namespace
 
 namespace {

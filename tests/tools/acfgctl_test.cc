@@ -279,8 +279,8 @@ void set_word(std::string &s, std::size_t at, uint32_t v) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeDamaged,
     testing::Values(
-        Damage{"Empty", false, [](std::string &s) { s.clear(); },
-               "byte 0: response: the stream ended before its last chunk"},
+        Damage{"Empty", false, [](std::string &s) { s.clear(); }, "the file is empty"},
+        Damage{"EmptyBody", true, [](std::string &s) { s.clear(); }, "the file is empty"},
         Damage{"CutHeader", false, [](std::string &s) { s.resize(10); },
                "byte 0: response: message shorter than its header or chunk"},
         Damage{"CutInSecondChunk", false, [](std::string &s) { s.resize(51216 + 100); },
@@ -296,9 +296,11 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"TotalSizeChanges", false, [](std::string &s) { set_word(s, 51216 + 4, 99); },
                "byte 51216: response: chunk or total size out of bounds or inconsistent"},
         Damage{"BodyLengthWordLies", true, [](std::string &s) { set_word(s, 4, 0x7FFFFFF0); },
-               "byte 4: response: malformed record in the body"},
+               "truncated: {size} of 2147483640 bytes"},
+        Damage{"BodyCutTo1000", true, [](std::string &s) { s.resize(1000); },
+               "truncated: 1000 of {size} bytes"},
         Damage{"BodyCut", true, [](std::string &s) { s.resize(6); },
-               "byte 0: response: message shorter than its header or chunk"},
+               "truncated: 6 bytes, fewer than the 8 of a body's status and length words"},
         Damage{"RecordTypeUnknown", true, [](std::string &s) { set_word(s, 8, 9); },
                "byte 8: response: malformed record in the body"},
         Damage{"RecordTypeUnknownInStream", false, [](std::string &s) { set_word(s, 16 + 8, 9); },
@@ -321,13 +323,14 @@ TEST_P(BadArguments, AreRefusedWithTheirExitCode) {
   Outcome r = run(GetParam().args);
   EXPECT_EQ(r.exit, GetParam().exit) << r.err;
   EXPECT_NE(r.err.find(GetParam().in_err), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.starts_with("acfgctl: ")) << r.err;
   EXPECT_EQ(r.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadArguments,
     testing::Values(
-        Usage{"", 2, "A subcommand is required"},
+        Usage{"", 2, "a command is required: show-run, "},
         Usage{"show-run", 2, "show-run needs --sap, --all or --feature"},
         Usage{"show-run --sap 2001 --vlan 4095", 2, "--vlan: 4095 is out of range 1-4094"},
         Usage{"show-run --sap 2001 --vsan 1-x", 2, "--vsan: \"x\" is not a number"},
@@ -343,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"capture --sap 2001", 2, "--output is required"},
         Usage{"decode", 2, "file is required"},
         Usage{"decode /nonexistent/capture", 6, "/nonexistent/capture: No such file or directory"},
-        Usage{"frobnicate", 2, "A subcommand is required"}));
+        Usage{"frobnicate", 2, "unknown command \"frobnicate\"; the commands are show-run, "}));
 
 TEST_F(Acfgctl, HelpDocumentsTheExitCodes) {
   Outcome r = run("--help");

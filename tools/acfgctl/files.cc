@@ -1,9 +1,13 @@
 #include "files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "acfg/receive.h"
 #include "failure.h"
@@ -37,12 +41,33 @@ std::vector<uint8_t> read_file(const std::string &path) {
   return bytes;
 }
 
-void write_file(const std::string &path, std::span<const uint8_t> bytes) {
-  File file(std::fopen(path.c_str(), "wb"), fclose);
-  if (!file) file_failure(path, std::strerror(errno));
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-    file_failure(path, std::strerror(errno));
-  if (std::fclose(file.release()) != 0) file_failure(path, std::strerror(errno));
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0 && errno == ENOENT) {
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created_ = fd_ >= 0;
+  }
+  if (fd_ < 0) file_failure(path_, std::strerror(errno));
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ < 0) return;
+  close(fd_);
+  if (created_) unlink(path_.c_str());
+}
+
+void OutputFile::write(std::span<const uint8_t> bytes) {
+  if (fd_ < 0) file_failure(path_, "written already");
+  if (ftruncate(fd_, 0) != 0) file_failure(path_, std::strerror(errno));
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) file_failure(path_, std::strerror(n < 0 ? errno : EIO));
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  int fd = fd_;
+  fd_ = -1;  // the content is there: the file stays, whatever close says
+  if (close(fd) != 0) file_failure(path_, std::strerror(errno));
 }
 
 }  // namespace acfgctl

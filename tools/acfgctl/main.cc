@@ -21,6 +21,7 @@
 #include "render.h"
 #include "stream.h"
 #include "transport.h"
+#include "usage.h"
 
 namespace acfgctl {
 namespace {
@@ -218,20 +219,40 @@ Exit show_run(const Arguments &a) {
 Exit capture(const Arguments &a) {
   Filters filters = filters_of(a);
   uint32_t sap = parse_number(a.saps, 1, UINT32_MAX, "--sap");
+  OutputFile output(a.output);  // a file that cannot be written is found before the service works
   Endpoint endpoint(a.reply_sap);
   Answer answer = endpoint.ask(sap, filters, a.timeout_ms);
-  write_file(a.output, a.body ? answer.body : answer.stream);
+  const std::vector<uint8_t> &bytes = a.body ? answer.body : answer.stream;
+  output.write(bytes);
+  std::cout << "wrote " << bytes.size() << " bytes to " << a.output << ": "
+            << (a.body ? "the body of " : "") << answer.chunks
+            << (answer.chunks == 1 ? " chunk" : " chunks") << " from service " << sap << '\n';
   return Exit::ok;
+}
+
+// For a capture that does not decode as the form it was given as: a hint when it does
+// decode as the other form, a chunk stream for a bare body or the reverse.
+std::string other_form_hint(const std::vector<uint8_t> &bytes, bool is_body) {
+  try {
+    decode_capture(bytes, !is_body);
+  } catch (const Failure &) {
+    return "";
+  }
+  return is_body ? "; it reads as a chunk stream: try without --body"
+                 : "; it reads as a bare body: try --body";
 }
 
 Exit decode(const Arguments &a) {
   std::vector<uint8_t> bytes = read_file(a.input);
+  if (bytes.empty()) throw Failure(Exit::bad_stream, a.input + ": the file is empty");
+  Response response;
   try {
-    return present({decode_capture(bytes, a.body)}, a);
+    response = decode_capture(bytes, a.body);
   } catch (const Failure &failure) {
     if (failure.exit != Exit::bad_stream) throw;
-    throw Failure(failure.exit, a.input + ": " + failure.what());
+    throw Failure(failure.exit, a.input + ": " + failure.what() + other_form_hint(bytes, a.body));
   }
+  return present({response}, a);
 }
 
 int run(int argc, char **argv) {
@@ -268,10 +289,9 @@ int run(int argc, char **argv) {
   try {
     app.parse(argc, argv);
     if (show->parsed() && !show->count("--sap") && !a.all && !a.feature)
-      throw CLI::RequiredError("show-run needs --sap, --all or --feature");
+      throw CLI::ValidationError("show-run needs --sap, --all or --feature");
   } catch (const CLI::ParseError &error) {
-    int code = app.exit(error);
-    return code == 0 ? 0 : static_cast<int>(Exit::usage);
+    return report_usage(app, error);
   }
 
   Exit exit = show->parsed() ? show_run(a) : cap->parsed() ? capture(a) : decode(a);

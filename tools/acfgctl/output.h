@@ -9,8 +9,8 @@
 namespace acfgctl {
 
 struct OutputOptions {
-  bool raw = false;    // --raw: bytes as they are, and no pager, on a terminal too
-  bool pager = true;   // --no-pager clears it
+  bool raw = false;   // --raw: bytes as they are, and no pager, on a terminal too
+  bool pager = true;  // --no-pager clears it
 };
 
 // Writes text to standard output. When standard output is a terminal and options.raw is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "acfg/request.h"
 #include "adapter.h"
@@ -13,10 +14,25 @@ namespace {
 
 constexpr std::size_t chunk_header_size = 16;
 constexpr std::size_t chunk_size_offset = 12;
+constexpr std::size_t body_head_size = 8;      // status word and array length word
+constexpr std::size_t body_length_offset = 4;  // where the array length word lies
 
 [[noreturn]] void refuse(const std::string &where, uint32_t status) {
   Exit exit = status == ACFG_E_NOMEM ? Exit::internal : Exit::bad_stream;
   throw Failure(exit, where + ": " + acfg_status_str(status));
+}
+
+// A body that ends before its head, or before the records its length word counts, was cut
+// short: say how much of it is there. Nothing when the body is not cut.
+std::optional<std::string> truncation(std::span<const uint8_t> body, uint32_t status,
+                                      uint32_t fault_offset) {
+  if (status == ACFG_E_RSP_TRUNCATED)
+    return "truncated: " + std::to_string(body.size()) + " bytes, fewer than the " +
+           std::to_string(body_head_size) + " of a body's status and length words";
+  if (status != ACFG_E_RSP_MALFORMED || fault_offset != body_length_offset) return std::nullopt;
+  const uint64_t whole =
+      body_head_size + uint64_t{acfg::unaligned::load(body.data(), body_length_offset)};
+  return "truncated: " + std::to_string(body.size()) + " of " + std::to_string(whole) + " bytes";
 }
 
 }  // namespace
@@ -68,7 +84,11 @@ Response decode_body(std::span<const uint8_t> body, uint32_t sap,
   uint32_t fault_offset = 0;
   uint32_t status = acfg_rsp_body_decode(body.data(), static_cast<uint32_t>(body.size()), &decoded,
                                          &fault_offset);
-  if (status != 0) refuse(where(fault_offset), status);
+  if (status != 0) {
+    if (std::optional<std::string> cut = truncation(body, status, fault_offset))
+      throw Failure(Exit::bad_stream, *cut);
+    refuse(where(fault_offset), status);
+  }
   std::unique_ptr<acfg_rsp_decoded, decltype(&acfg_rsp_decoded_cleanup)> owned(
       decoded, acfg_rsp_decoded_cleanup);
   return from_decoded(*decoded, sap);

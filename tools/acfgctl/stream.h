@@ -49,7 +49,8 @@ class ChunkStream {
 };
 
 // Decodes a complete body into the answer of service sap. Throws Failure(Exit::bad_stream)
-// for a malformed body, its message placing the fault with `where` (given a body offset).
+// for a malformed body, its message placing the fault with `where` (given a body offset),
+// and for a body shorter than its length word says, "truncated: N of M bytes".
 Response decode_body(std::span<const uint8_t> body, uint32_t sap,
                      const std::function<std::string(uint32_t)> &where);
 

@@ -86,6 +86,7 @@ Answer Endpoint::ask(uint32_t service_sap, const Filters &filters, int timeout_m
       throw Failure(failure.exit, service_name(service_sap) + ": " + failure.what());
     }
     answer.stream.insert(answer.stream.end(), chunk.begin(), chunk.end());
+    ++answer.chunks;
   }
   answer.body.assign(stream.body().begin(), stream.body().end());
   return answer;

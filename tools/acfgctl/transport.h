@@ -3,6 +3,7 @@
 #ifndef ACFGCTL_TRANSPORT_H
 #define ACFGCTL_TRANSPORT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,6 +18,7 @@ namespace acfgctl {
 struct Answer {
   std::vector<uint8_t> stream;
   std::vector<uint8_t> body;
+  std::size_t chunks = 0;  // messages in the stream
 };
 
 class Endpoint {
