@@ -47,7 +47,7 @@ RequestPayload running_config_request() {
   r->vlan_bmp_len = ACFG_VLAN_BMP_SIZE;
   for (unsigned vlan : {1u, 100u, 200u}) set_vlan(r.operator->(), vlan);
   r->ifindex_count = static_cast<int32_t>(std::size(ifindexes));
-  std::memcpy(r->ifindexes, ifindexes, sizeof ifindexes);
+  std::memcpy(r->ifindexes(), ifindexes, sizeof ifindexes);
   r->excl_saps[0] = 150;  // snmp_agent
   r->excl_saps[1] = 160;  // syslog
   r->excl_sap_count = 2;

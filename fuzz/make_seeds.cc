@@ -53,7 +53,7 @@ Bytes request_payload() {
   std::strcpy(req->startup_dir, "/cfg");
   std::strcpy(req->cmdline, "show running-config");
   std::strcpy(req->vty_name, "pts/0");
-  std::memcpy(req->ifindexes, ifindexes, sizeof ifindexes);
+  std::memcpy(req->ifindexes(), ifindexes, sizeof ifindexes);
   return bytes;
 }
 

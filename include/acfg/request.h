@@ -29,6 +29,7 @@ struct msg;
 /* The platform's 516-byte VSAN set (vsan_set_t of the VSAN set operations). */
 struct vsan_set;
 
+#define ACFG_REQ_FIXED_SIZE 3072u
 #define ACFG_VSAN_SET_SIZE 516
 #define ACFG_VLAN_BMP_SIZE 512
 #define ACFG_REQ_EXCL_SAPS_MAX 256
@@ -62,10 +63,22 @@ typedef struct acfg_req_payload {
   char plist_name[128]; /* prefix-list name */
   char cmdline[256];    /* the command line the user entered */
   char vty_name[204];   /* the user's terminal line, within 200 bytes */
+#ifdef __cplusplus
+  /* The interface indexes to generate for, right after the fixed part. C++ has no
+   * flexible array member; the layout is the same. */
+  uint32_t *ifindexes() {
+    return reinterpret_cast<uint32_t *>(reinterpret_cast<unsigned char *>(this) +
+                                        ACFG_REQ_FIXED_SIZE);
+  }
+  const uint32_t *ifindexes() const {
+    return reinterpret_cast<const uint32_t *>(reinterpret_cast<const unsigned char *>(this) +
+                                              ACFG_REQ_FIXED_SIZE);
+  }
+#else
   uint32_t ifindexes[]; /* interface indexes to generate for */
+#endif
 } acfg_req_payload;
 
-#define ACFG_REQ_FIXED_SIZE 3072u
 #define ACFG_REQ_VTY_NAME_MAX 200
 
 ACFG_STATIC_ASSERT(sizeof(acfg_req_payload) == ACFG_REQ_FIXED_SIZE, "fixed part is 3072 bytes");
@@ -88,7 +101,9 @@ ACFG_STATIC_ASSERT(offsetof(acfg_req_payload, profile_name) == 2356, "profile_na
 ACFG_STATIC_ASSERT(offsetof(acfg_req_payload, plist_name) == 2484, "plist_name at 2484");
 ACFG_STATIC_ASSERT(offsetof(acfg_req_payload, cmdline) == 2612, "cmdline at 2612");
 ACFG_STATIC_ASSERT(offsetof(acfg_req_payload, vty_name) == 2868, "vty_name at 2868");
+#ifndef __cplusplus
 ACFG_STATIC_ASSERT(offsetof(acfg_req_payload, ifindexes) == 3072, "ifindexes at 3072");
+#endif
 
 /* ---- Records the caller provides --------------------------------------------------- */
 

@@ -1,11 +1,12 @@
 /* Service entry: start-up, dispatch of generation requests, the static generator table.
  *
  * A service that answers configuration requests calls acfg_srv_init() once at start-up,
- * defines its generator under the name ACFG_GEN_HOOK_SYMBOL and hands every message it
+ * defines its generator acfgcb_cfg_gen() (declared below) and hands every message it
  * receives to acfg_process_msg(). The library looks the generator up once, when it is
- * loaded, in the process's global symbol scope: an executable must export it (link with
- * -rdynamic, or -Wl,--export-dynamic-symbol=acfgcb_cfg_gen), or define it in a shared
- * library loaded into the global scope. */
+ * loaded, in the process's global symbol scope: an executable must export it, or define it
+ * in a shared library loaded into the global scope. Programs linked with the CMake target
+ * acfg::acfg or with `pkg-config --libs acfg` export it (the linker option
+ * -Wl,--export-dynamic-symbol=acfgcb_cfg_gen); -rdynamic exports it as well. */
 #ifndef ACFG_SERVICE_H
 #define ACFG_SERVICE_H
 
@@ -23,6 +24,18 @@
  * the service's own value given to acfg_process_msg(). Its result is ignored. It answers
  * with acfg_respond(); the library never answers by itself. */
 typedef int32_t (*acfg_cfg_gen_fn)(struct msg_handle *handle, struct msg *msg, uintptr_t ctx);
+
+ACFG_BEGIN_DECLS
+
+/* The service's generator, defined by the service with exactly this signature: a
+ * definition of another type does not compile. A misspelt definition is diagnosed by
+ * -Wmissing-prototypes (C) or -Wmissing-declarations (C++), for want of this declaration,
+ * and acfg_service() of the CMake package makes either an error. Default visibility, so
+ * that a program built with -fvisibility=hidden still exports it. */
+__attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(struct msg_handle *handle,
+                                                              struct msg *msg, uintptr_t ctx);
+
+ACFG_END_DECLS
 
 /* ---- Static generator table -------------------------------------------------------- */
 

@@ -125,8 +125,7 @@ void acfg_req_ifindex_list_get(const struct msg *msg, acfg_ifindex_list *list) {
   list->count = count;
   if (count <= 0) return;
   // Everything after the fixed part; a count that promises more is cut to what is there.
-  const std::span<const unsigned char> tail =
-      view.bytes(offsetof(acfg_req_payload, ifindexes), SIZE_MAX);
+  const std::span<const unsigned char> tail = view.bytes(ACFG_REQ_FIXED_SIZE, SIZE_MAX);
   const size_t entries =
       std::min<size_t>(static_cast<size_t>(count), tail.size() / sizeof(uint32_t));
   list->count = static_cast<int32_t>(entries);

@@ -236,8 +236,8 @@ TEST(RequestIfindexes, CountsAndCopies) {
     Request r(c.slots);
     r->ifindex_count = c.count;
     if (c.slots >= 2) {
-      r->ifindexes[0] = 5;
-      r->ifindexes[1] = 9;
+      r->ifindexes()[0] = 5;
+      r->ifindexes()[1] = 9;
     }
     uint32_t stale = 0;
     acfg_ifindex_list list{77, &stale};
@@ -254,7 +254,7 @@ TEST(RequestIfindexes, CountsAndCopies) {
 TEST(RequestIfindexes, FailedAllocationLeavesAnEmptyList) {
   Request r(3);
   r->ifindex_count = 3;
-  r->ifindexes[2] = 4;
+  r->ifindexes()[2] = 4;
   acfg_ifindex_list list{};
   g_fail_calloc_bytes = 3 * sizeof(uint32_t);
   acfg_req_ifindex_list_get(r.message().get(), &list);
