@@ -31,7 +31,8 @@ int32_t acfgcb_cfg_gen(msg_handle_t *handle, msg_t *msg, uintptr_t ctx) {
   acfg_elem_add(hdl, SERVICE_UUID, ELEM_ACCESS, 0);
   acfg_elem_vlan_key_add_indent(hdl, ELEM_ACCESS, 10);
   acfg_elem_vlan_key_str_add_indent(hdl, ELEM_ACCESS, 10, "name users\n", 1);
-  acfg_elem_ifindex_str_add(hdl, ELEM_ACCESS, ifindex_ethernet(1, 1), "switchport access vlan 10\n");
+  acfg_elem_ifindex_str_add(hdl, ELEM_ACCESS, ifindex_ethernet(1, 1),
+                            "switchport access vlan 10\n");
   acfg_elem_dependency_add(hdl, ELEM_ACCESS, SERVICE_UUID, ELEM_GLOBAL);
   const uint32_t status = acfg_respond(hdl, handle, msg); /* sends and releases the tree */
   if (status != ACFG_OK) fprintf(stderr, "minimal_service: %s\n", acfg_status_str(status));
