@@ -15,7 +15,16 @@
 #include <iterator>
 #include <string>
 
+#include "platform/msg.h"
+
 namespace fs = std::filesystem;
+
+// How acfgctl names the transport it looked in: the domain and its directory.
+inline std::string where_looked() {
+  msg_location where;
+  EXPECT_EQ(msg_location_get(&where), 0);
+  return " in transport domain \"" + std::string(where.domain) + "\" (" + where.dir + ")";
+}
 
 struct Outcome {
   int exit = -1;

@@ -80,6 +80,21 @@ TEST_F(Acfgctl, IfindexTakesInterfaceNamesAndNumbers) {
 }
 
 // Usage errors as an operator reads them, whole: CLI11's own and acfgctl's in one form.
+// A service started in another transport domain is not found; the message says where
+// acfgctl looked, so that the operator sees the domains differ.
+TEST_F(Acfgctl, NoServiceNamesTheDomainLookedIn) {
+  Service service(2001, "tree");
+  const std::string own = getenv("ACFG_MSG_DOMAIN");
+  setenv("ACFG_MSG_DOMAIN", (own + "-other").c_str(), 1);
+  const std::string elsewhere = where_looked();
+  Outcome r = run("show-run --sap 2001");
+  setenv("ACFG_MSG_DOMAIN", own.c_str(), 1);
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_NE(elsewhere.find("\"" + own + "-other\""), std::string::npos) << elsewhere;
+  EXPECT_EQ(r.err, "acfgctl: no service listens at SAP 2001" + elsewhere + "\n");
+  EXPECT_EQ(run("show-run --sap 2001 --quiet").exit, 0);
+}
+
 TEST_F(Acfgctl, UsageMessagesSayWhatIsWrongAndWhereHelpIs) {
   struct Case {
     const char *args, *err;

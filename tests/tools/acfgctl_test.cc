@@ -184,8 +184,9 @@ TEST_F(Acfgctl, FeatureAsksItsServicesAndSkipsThoseNotRunning) {
   Outcome all = run("show-run --all");
   EXPECT_EQ(all.exit, 0) << all.err;
   EXPECT_EQ(all.out, switch_text);
-  EXPECT_NE(all.err.find("acfgctl: note: no service listens at SAP 39; skipped\n"),
-            std::string::npos)
+  EXPECT_NE(
+      all.err.find("acfgctl: note: no service listens at SAP 39" + where_looked() + "; skipped\n"),
+      std::string::npos)
       << all.err;
 }
 
@@ -202,7 +203,7 @@ TEST_F(Acfgctl, FailuresOfTheTransportHaveTheirOwnExitCodes) {
   Service silent(2002, "silent"), malformed(2003, "malformed");
   Outcome none = run("show-run --sap 2001");
   EXPECT_EQ(none.exit, 3);
-  EXPECT_EQ(none.err, "acfgctl: no service listens at SAP 2001\n");
+  EXPECT_EQ(none.err, "acfgctl: no service listens at SAP 2001" + where_looked() + "\n");
 
   Outcome slow = run("show-run --sap 2002 --timeout 200");
   EXPECT_EQ(slow.exit, 4);

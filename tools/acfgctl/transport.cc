@@ -22,8 +22,23 @@ std::string service_name(uint32_t sap) {
   return "service " + std::to_string(sap);
 }
 
+// Where acfgctl's transport lives, for the messages that say where it looked: a service
+// started in another domain, or by another user, is not there.
+std::string where_looked() {
+  msg_location where;
+  if (msg_location_get(&where) != 0) return "";
+  return " in transport domain \"" + std::string(where.domain) + "\" (" + where.dir + ")";
+}
+
 [[noreturn]] void transport_failure(const std::string &what, int error) {
   throw Failure(Exit::transport, what + ": " + std::strerror(error));
+}
+
+// A refused msg_open(), in the transport's own words when it has them.
+[[noreturn]] void open_failure(const std::string &what, int error) {
+  const char *why = msg_open_failure();
+  if (why == nullptr || *why == '\0') transport_failure(what + where_looked(), error);
+  throw Failure(Exit::transport, what + ": " + why);
 }
 
 using Message = std::unique_ptr<msg_t, decltype(&msg_free)>;
@@ -33,14 +48,14 @@ using Message = std::unique_ptr<msg_t, decltype(&msg_free)>;
 Endpoint::Endpoint(std::optional<uint32_t> sap) {
   if (sap) {
     handle_ = msg_open(*sap);
-    if (!handle_) transport_failure("cannot bind SAP " + std::to_string(*sap), errno);
+    if (!handle_) open_failure("cannot bind SAP " + std::to_string(*sap), errno);
     return;
   }
   // Several acfgctl may run at once: start from the process id, move on past taken SAPs.
   uint32_t first = own_sap_base + static_cast<uint32_t>(getpid()) % 0x10000000u;
   for (uint32_t i = 0; i < own_sap_tries && !handle_; ++i) {
     handle_ = msg_open(first + i);
-    if (!handle_ && errno != EADDRINUSE) transport_failure("cannot open a transport handle", errno);
+    if (!handle_ && errno != EADDRINUSE) open_failure("cannot open a transport handle", errno);
   }
   if (!handle_) transport_failure("cannot find a free SAP", EADDRINUSE);
 }
@@ -55,8 +70,10 @@ Answer Endpoint::ask(uint32_t service_sap, const Filters &filters, int timeout_m
                static_cast<uint32_t>(request.size()), nullptr, nullptr, nullptr) < 0) {
     int error = msg_errno_get(handle_);
     if (error == ECONNREFUSED)
-      throw Failure(Exit::no_service, "no service listens at SAP " + std::to_string(service_sap));
-    transport_failure("cannot send the request to " + service_name(service_sap), error);
+      throw Failure(Exit::no_service,
+                    "no service listens at SAP " + std::to_string(service_sap) + where_looked());
+    transport_failure("cannot send the request to " + service_name(service_sap) + where_looked(),
+                      error);
   }
 
   Answer answer;

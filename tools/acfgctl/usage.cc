@@ -28,9 +28,9 @@ int report_usage(CLI::App &app, const CLI::ParseError &error) {
   std::vector<CLI::App *> chosen = app.get_subcommands();
   if (chosen.empty() && dynamic_cast<const CLI::RequiredError *>(&error) != nullptr) {
     std::vector<std::string> rest = app.remaining();
-    what = rest.empty() ? "a command is required: " + command_list(app)
-                        : "unknown command \"" + rest.front() + "\"; the commands are " +
-                              command_list(app);
+    what = rest.empty()
+               ? "a command is required: " + command_list(app)
+               : "unknown command \"" + rest.front() + "\"; the commands are " + command_list(app);
   }
   for (const CLI::App *command : chosen) help += " " + command->get_name();
   std::cerr << app.get_name() << ": " << what << "\n"
