@@ -39,15 +39,17 @@ inline std::string slurp(const fs::path &path) {
 // Starts the test service and waits until its SAP is bound; kills it when done.
 class Service {
  public:
-  Service(uint32_t sap, const char *mode, uint32_t uuid = 5) {
+  Service(uint32_t sap, const char *mode, uint32_t uuid = 5, unsigned delay_ms = 0) {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(ready[1], STDOUT_FILENO);
       close(ready[0]);
-      std::string sap_text = std::to_string(sap), uuid_text = std::to_string(uuid);
-      execl(TEST_SERVICE, TEST_SERVICE, sap_text.c_str(), mode, uuid_text.c_str(), nullptr);
+      std::string sap_text = std::to_string(sap), uuid_text = std::to_string(uuid),
+                  delay_text = std::to_string(delay_ms);
+      execl(TEST_SERVICE, TEST_SERVICE, sap_text.c_str(), mode, uuid_text.c_str(),
+            delay_text.c_str(), nullptr);
       _exit(127);
     }
     close(ready[1]);
@@ -64,6 +66,19 @@ class Service {
  private:
   pid_t pid_;
 };
+
+// The configuration of the test service's mode tree, printed without filters.
+inline const std::string tree_text =
+    "feature vlans\n"
+    "vlan 2\n"
+    "vlan 10\n"
+    "  name ten\n"
+    "! interfaces\n"
+    "interface Ethernet1/2\n"
+    "  shutdown\n"
+    "interface Ethernet1/10\n"
+    "  description uplink\n"
+    "  switchport\n";
 
 class Acfgctl : public testing::Test {
  protected:

@@ -22,18 +22,6 @@
 
 namespace {
 
-const std::string tree_text =
-    "feature vlans\n"
-    "vlan 2\n"
-    "vlan 10\n"
-    "  name ten\n"
-    "! interfaces\n"
-    "interface Ethernet1/2\n"
-    "  shutdown\n"
-    "interface Ethernet1/10\n"
-    "  description uplink\n"
-    "  switchport\n";
-
 const std::string missing_note =
     "acfgctl: note: element 5:2 depends on 9:40, which is not in the configuration\n";
 
@@ -145,49 +133,6 @@ TEST_F(Acfgctl, AnswerOfManyChunksIsPutTogether) {
   EXPECT_GT(r.out.size(), 2u * 51200u);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4000);
   EXPECT_TRUE(r.out.ends_with("static-route-3999\n"));
-}
-
-// The switch of the tree and lacp services as one configuration: each interface once,
-// with the lines of both services in dependency order, whatever order they are asked in.
-const std::string switch_text =
-    "feature vlans\n"
-    "vlan 2\n"
-    "vlan 10\n"
-    "  name ten\n"
-    "! interfaces\n"
-    "interface Ethernet1/2\n"
-    "  shutdown\n"
-    "  channel-group 5\n"
-    "interface Ethernet1/10\n"
-    "  description uplink\n"
-    "  switchport\n"
-    "feature lacp\n"
-    "interface Ethernet1/3\n"
-    "  channel-group 5\n"
-    "interface port-channel5\n"
-    "  lacp rate fast\n";
-
-TEST_F(Acfgctl, SeveralServicesPrintAsOneConfiguration) {
-  Service ports(2001, "tree", 5), channels(2003, "lacp", 7);
-  Outcome r = run("show-run --sap 2003,2001 --quiet");
-  EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, switch_text);
-}
-
-TEST_F(Acfgctl, FeatureAsksItsServicesAndSkipsThoseNotRunning) {
-  // Feature 4 of the show tables is served by SAPs 26 and 70; feature 9 adds others.
-  Service first(26, "tree", 5), second(70, "lacp", 7);
-  Outcome r = run("show-run --feature 4 --quiet");
-  EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, switch_text);
-
-  Outcome all = run("show-run --all");
-  EXPECT_EQ(all.exit, 0) << all.err;
-  EXPECT_EQ(all.out, switch_text);
-  EXPECT_NE(
-      all.err.find("acfgctl: note: no service listens at SAP 39" + where_looked() + "; skipped\n"),
-      std::string::npos)
-      << all.err;
 }
 
 TEST_F(Acfgctl, NonZeroStatusStillPrintsTheConfiguration) {

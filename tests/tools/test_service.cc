@@ -3,7 +3,7 @@
 // with a known element tree, built with the library's element operations and sent with
 // acfg_respond.
 //
-//   acfgctl_test_service SAP MODE [UUID]
+//   acfgctl_test_service SAP MODE [UUID [DELAY_MS]]
 //
 // MODE: tree       the known tree of component UUID (default 5), echoing the filters
 //       status     the same tree with response status ACFG_E_NOT_FOUND
@@ -17,7 +17,9 @@
 //       controls   one element whose lines hold terminal control bytes
 //       malformed  one chunk whose body holds a record of an unknown type
 //       silent     reads requests and never answers
+// With DELAY_MS, each answer starts that long after its request, as a busy service's.
 // It prints "ready" once its SAP is bound and serves until it is killed.
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +159,7 @@ void send_malformed(msg_handle_t *handle, const msg_t *request) {
 struct Options {
   std::string mode;
   uint32_t uuid;
+  unsigned delay_ms;
 };
 
 }  // namespace
@@ -168,6 +171,7 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
                                                                          uintptr_t ctx) {
   const Options &options = *reinterpret_cast<const Options *>(ctx);
   if (options.mode == "silent") return 0;
+  if (options.delay_ms > 0) usleep(options.delay_ms * 1000u);
   if (options.mode == "malformed") {
     send_malformed(handle, request);
     return 0;
@@ -193,11 +197,12 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SAP MODE [UUID]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SAP MODE [UUID [DELAY_MS]]\n", argv[0]);
     return 2;
   }
   uint32_t sap = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 0));
-  Options options{argv[2], argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 5};
+  Options options{argv[2], argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 5,
+                  argc > 4 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 0)) : 0};
 
   msg_handle_t *handle = msg_open(sap);
   if (!handle) {

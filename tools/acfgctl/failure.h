@@ -11,14 +11,16 @@ namespace acfgctl {
 // Exit codes, documented in --help and in the manual page.
 enum class Exit : int {
   ok = 0,
-  internal = 1,    // an unexpected failure of acfgctl itself
-  usage = 2,       // bad arguments
-  no_service = 3,  // nothing listens at the service's SAP
-  timeout = 4,     // no complete answer within the time allowed
-  bad_stream = 5,  // a truncated or malformed answer or capture
-  file = 6,        // a file cannot be read or written
-  transport = 7,   // the message transport failed otherwise
-  status = 8,      // a service answered with a non-zero status
+  internal = 1,       // an unexpected failure of acfgctl itself
+  usage = 2,          // bad arguments
+  no_service = 3,     // nothing listens at the service's SAP
+  timeout = 4,        // no complete answer within the time allowed
+  bad_stream = 5,     // a truncated or malformed answer or capture
+  file = 6,           // a file cannot be read or written
+  transport = 7,      // the message transport failed otherwise
+  status = 8,         // a service answered with a non-zero status
+  none_answered = 9,  // of several services asked, none answered
+  partial = 10,       // of several services asked, some failed; the others' answers count
 };
 
 struct Failure : std::runtime_error {

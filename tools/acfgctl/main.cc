@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "acfg/dispatch.h"
+#include "asking.h"
 #include "failure.h"
 #include "files.h"
 #include "interface_name.h"
@@ -19,8 +19,9 @@
 #include "output.h"
 #include "printers.h"
 #include "render.h"
+#include "services_list.h"
+#include "show_tables.h"
 #include "stream.h"
-#include "transport.h"
 #include "usage.h"
 
 namespace acfgctl {
@@ -36,7 +37,9 @@ constexpr const char *exit_codes =
     "  5  a truncated or malformed answer or capture (the message names the byte)\n"
     "  6  a file cannot be read or written\n"
     "  7  the message transport failed otherwise\n"
-    "  8  a service answered with a non-zero status (its configuration is still printed)\n";
+    "  8  a service answered with a non-zero status (its configuration is still printed)\n"
+    "  9  of several services asked, none answered\n"
+    "  10 of several services asked, some failed (the others' configuration is printed)\n";
 
 enum class Format { text, json, dot };
 
@@ -48,6 +51,7 @@ struct Arguments {
   std::optional<uint32_t> feature;
   std::optional<uint32_t> reply_sap;
   int timeout_ms = 5000;
+  int jobs = 8;
   bool json = false, dot = false, body = false, quiet = false;
   OutputOptions output_options;
   std::string output, input;
@@ -95,6 +99,9 @@ void add_asking_options(CLI::App &command, Arguments &a) {
       .add_option("--timeout", a.timeout_ms, "Milliseconds to wait for each service's whole answer")
       ->check(CLI::Range(1, 3600000))
       ->default_val(5000);
+  command.add_option("-j,--jobs", a.jobs, "Services to ask at a time (default 8)")
+      ->check(CLI::Range(1, 64))
+      ->default_val(8);
   command.add_option("--reply-sap", a.reply_sap,
                      "SAP to receive the answer on (default: a free one)");
   add_filter_options(command, a);
@@ -126,17 +133,6 @@ Filters filters_of(const Arguments &a) {
     f.excluded_saps =
         parse_number_list(a.excluded_saps, 0, UINT32_MAX, max_excluded_saps, "--exclude-sap");
   return f;
-}
-
-// The services of one feature, or of every feature, from the exported show tables.
-std::vector<uint32_t> table_saps(std::optional<uint32_t> feature) {
-  std::vector<uint32_t> saps;
-  for (const acfg_show_sap_entry &row : show_sap_table) {
-    if (feature && static_cast<uint32_t>(row.feature) != *feature) continue;
-    for (uint32_t sap : row.saps)
-      if (sap != 0 && std::find(saps.begin(), saps.end(), sap) == saps.end()) saps.push_back(sap);
-  }
-  return saps;
 }
 
 void note(const std::string &text) {
@@ -174,59 +170,62 @@ Exit present(const std::vector<Response> &responses, const Arguments &a) {
   return exit;
 }
 
-// The answer of one service, decoded; faults in it are placed at their byte of the stream.
-Response ask_service(Endpoint &endpoint, uint32_t sap, const Filters &filters, int timeout_ms) {
-  Answer answer = endpoint.ask(sap, filters, timeout_ms);
-  try {
-    return decode_capture(answer.stream, false);
-  } catch (const Failure &failure) {
-    throw Failure(failure.exit, "service " + std::to_string(sap) + ": " + failure.what());
-  }
+AskOptions ask_options(const Arguments &a) {
+  AskOptions options;
+  options.gathering.jobs = a.jobs;
+  options.gathering.timeout_ms = a.timeout_ms;
+  options.reply_sap = a.reply_sap;
+  options.from_table = a.all || a.feature;
+  options.quiet = a.quiet;
+  return options;
 }
 
-Exit show_run(const Arguments &a) {
-  Filters filters = filters_of(a);
-  bool from_table = a.all || a.feature;
-  std::vector<uint32_t> saps =
-      from_table ? table_saps(a.feature) : parse_number_list(a.saps, 1, UINT32_MAX, 256, "--sap");
+// The SAPs that show-run names: a list, or the services of the show tables.
+std::vector<uint32_t> saps_of(const Arguments &a) {
+  if (!a.all && !a.feature) return parse_number_list(a.saps, 1, UINT32_MAX, 256, "--sap");
+  std::vector<uint32_t> saps;
+  for (const TableService &service : table_services(a.feature)) saps.push_back(service.sap);
   if (saps.empty())
     throw Failure(Exit::usage,
                   a.feature ? "--feature: no service serves feature " + std::to_string(*a.feature)
                             : std::string("the show tables name no service"));
+  return saps;
+}
 
-  Endpoint endpoint(a.reply_sap);
-  std::vector<Response> responses;
-  std::optional<Failure> first_failure;
-  for (uint32_t sap : saps) {
-    try {
-      responses.push_back(ask_service(endpoint, sap, filters, a.timeout_ms));
-    } catch (const Failure &failure) {
-      // One service's failure is the command's. Among several, the others are still asked,
-      // and services of the show tables that are not running are only noted.
-      if (saps.size() == 1) throw;
-      if (from_table && failure.exit == Exit::no_service) {
-        if (!a.quiet) note("note: " + std::string(failure.what()) + "; skipped");
-        continue;
-      }
-      note(failure.what());
-      if (!first_failure) first_failure = failure;
-    }
-  }
-  Exit exit = present(responses, a);
-  return first_failure ? first_failure->exit : exit;
+Exit show_run(const Arguments &a) {
+  Asked asked = ask_services(saps_of(a), filters_of(a), ask_options(a));
+  Exit exit = present(asked.responses, a);
+  for (const std::string &line : asked.closing) note(line);
+  return asked.exit != Exit::ok ? asked.exit : exit;
 }
 
 Exit capture(const Arguments &a) {
   Filters filters = filters_of(a);
   uint32_t sap = parse_number(a.saps, 1, UINT32_MAX, "--sap");
   OutputFile output(a.output);  // a file that cannot be written is found before the service works
-  Endpoint endpoint(a.reply_sap);
-  Answer answer = endpoint.ask(sap, filters, a.timeout_ms);
-  const std::vector<uint8_t> &bytes = a.body ? answer.body : answer.stream;
+  AskOptions options = ask_options(a);
+  options.gathering.decode = false;  // a capture keeps what the service sent, sound or not
+  Reply reply = ask_service(sap, filters, options);
+  const std::vector<uint8_t> &bytes = a.body ? reply.body : reply.stream;
   output.write(bytes);
   std::cout << "wrote " << bytes.size() << " bytes to " << a.output << ": "
-            << (a.body ? "the body of " : "") << answer.chunks
-            << (answer.chunks == 1 ? " chunk" : " chunks") << " from service " << sap << '\n';
+            << (a.body ? "the body of " : "") << reply.chunks
+            << (reply.chunks == 1 ? " chunk" : " chunks") << " from service " << sap << '\n';
+  return Exit::ok;
+}
+
+// Every service of the show tables, asked now; the failures of those that run are noted.
+Exit services(const Arguments &a) {
+  std::vector<TableService> listed = table_services();
+  std::vector<uint32_t> saps;
+  for (const TableService &service : listed) saps.push_back(service.sap);
+  AskOptions options = ask_options(a);
+  Endpoint endpoint(options.reply_sap);
+  std::vector<Reply> replies = gather(endpoint, saps, filters_of(a), options.gathering);
+  print_services(std::cout, listed, replies);
+  for (const Reply &reply : replies)
+    if (reply.state == Reply::State::failed || reply.state == Reply::State::timed_out)
+      note(reply.failure->what());
   return Exit::ok;
 }
 
@@ -264,8 +263,7 @@ int run(int argc, char **argv) {
 
   CLI::App *show = app.add_subcommand("show-run", "Print the running configuration of services");
   auto *sap = show->add_option("--sap", a.saps, "SAPs of the services to ask, as 2001,2002");
-  auto *all =
-      show->add_flag("--all", a.all, "Ask every service of the show tables in turn")->excludes(sap);
+  auto *all = show->add_flag("--all", a.all, "Ask every service of the show tables")->excludes(sap);
   show->add_option("--feature", a.feature, "Ask the services of one feature of the show tables")
       ->excludes(sap)
       ->excludes(all);
@@ -286,6 +284,11 @@ int run(int argc, char **argv) {
   add_format_options(*dec, a);
   dec->footer(exit_codes);
 
+  CLI::App *list = app.add_subcommand(
+      "services", "List the services of the show tables, and which of them answer now");
+  add_asking_options(*list, a);
+  list->footer(exit_codes);
+
   try {
     app.parse(argc, argv);
     if (show->parsed() && !show->count("--sap") && !a.all && !a.feature)
@@ -294,7 +297,10 @@ int run(int argc, char **argv) {
     return report_usage(app, error);
   }
 
-  Exit exit = show->parsed() ? show_run(a) : cap->parsed() ? capture(a) : decode(a);
+  Exit exit = show->parsed()   ? show_run(a)
+              : cap->parsed()  ? capture(a)
+              : list->parsed() ? services(a)
+                               : decode(a);
   return static_cast<int>(exit);
 }
 

@@ -2,14 +2,12 @@
 
 #include <unistd.h>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "acfg/request.h"
 #include "failure.h"
-#include "stream.h"
 
 namespace acfgctl {
 namespace {
@@ -17,10 +15,6 @@ namespace {
 // SAPs that acfgctl picks for itself when not told one: far above the services' own.
 constexpr uint32_t own_sap_base = 0x40000000u;
 constexpr uint32_t own_sap_tries = 64;
-
-std::string service_name(uint32_t sap) {
-  return "service " + std::to_string(sap);
-}
 
 // Where acfgctl's transport lives, for the messages that say where it looked: a service
 // started in another domain, or by another user, is not there.
@@ -40,8 +34,6 @@ std::string where_looked() {
   if (why == nullptr || *why == '\0') transport_failure(what + where_looked(), error);
   throw Failure(Exit::transport, what + ": " + why);
 }
-
-using Message = std::unique_ptr<msg_t, decltype(&msg_free)>;
 
 }  // namespace
 
@@ -64,49 +56,24 @@ Endpoint::~Endpoint() {
   msg_close(handle_);
 }
 
-Answer Endpoint::ask(uint32_t service_sap, const Filters &filters, int timeout_ms) {
+void Endpoint::send_request(uint32_t service_sap, const Filters &filters) {
   std::vector<uint8_t> request = build_request(filters, sap(), service_sap);
   if (msg_send(handle_, MSG_NODE_LOCAL, service_sap, ACFG_OPC_REQUEST, request.data(),
-               static_cast<uint32_t>(request.size()), nullptr, nullptr, nullptr) < 0) {
-    int error = msg_errno_get(handle_);
-    if (error == ECONNREFUSED)
-      throw Failure(Exit::no_service,
-                    "no service listens at SAP " + std::to_string(service_sap) + where_looked());
-    transport_failure("cannot send the request to " + service_name(service_sap) + where_looked(),
-                      error);
-  }
+               static_cast<uint32_t>(request.size()), nullptr, nullptr, nullptr) == 0)
+    return;
+  int error = msg_errno_get(handle_);
+  if (error == ECONNREFUSED)
+    throw Failure(Exit::no_service,
+                  "no service listens at SAP " + std::to_string(service_sap) + where_looked());
+  transport_failure(
+      "cannot send the request to service " + std::to_string(service_sap) + where_looked(), error);
+}
 
-  Answer answer;
-  ChunkStream stream;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!stream.complete()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    Message message(left.count() > 0 ? msg_recv(handle_, static_cast<int>(left.count())) : nullptr,
-                    msg_free);
-    if (!message) {
-      int error = left.count() > 0 ? msg_errno_get(handle_) : ETIMEDOUT;
-      if (error != ETIMEDOUT)
-        transport_failure("cannot receive from " + service_name(service_sap), error);
-      throw Failure(Exit::timeout, service_name(service_sap) + " sent no complete answer within " +
-                                       std::to_string(timeout_ms) + " ms (" +
-                                       std::to_string(stream.size()) + " bytes received)");
-    }
-    if (msg_opcode_get(message.get()) != ACFG_OPC_RESPONSE ||
-        msg_sender_sap_get(message.get()) != service_sap)
-      continue;
-    const auto *payload = static_cast<const uint8_t *>(msg_payload_get(message.get()));
-    std::span<const uint8_t> chunk(payload, payload ? msg_payload_size(message.get()) : 0);
-    try {
-      stream.add(chunk);
-    } catch (const Failure &failure) {
-      throw Failure(failure.exit, service_name(service_sap) + ": " + failure.what());
-    }
-    answer.stream.insert(answer.stream.end(), chunk.begin(), chunk.end());
-    ++answer.chunks;
-  }
-  answer.body.assign(stream.body().begin(), stream.body().end());
-  return answer;
+Message Endpoint::receive(int timeout_ms) {
+  Message message(msg_recv(handle_, timeout_ms), msg_free);
+  if (!message && msg_errno_get(handle_) != ETIMEDOUT)
+    transport_failure("cannot receive an answer", msg_errno_get(handle_));
+  return message;
 }
 
 }  // namespace acfgctl

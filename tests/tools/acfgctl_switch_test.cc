@@ -1,0 +1,154 @@
+// The whole switch through acfgctl: several test service processes over the real
+// transport asked together, printed as one configuration, listed, and with some of them
+// absent, slow or failing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "tools/acfgctl_fixture.h"
+
+namespace {
+
+// The switch of the tree and lacp services as one configuration: each interface once,
+// with the lines of both services in dependency order, whatever order they are asked in.
+const std::string switch_text =
+    "feature vlans\n"
+    "vlan 2\n"
+    "vlan 10\n"
+    "  name ten\n"
+    "! interfaces\n"
+    "interface Ethernet1/2\n"
+    "  shutdown\n"
+    "  channel-group 5\n"
+    "interface Ethernet1/10\n"
+    "  description uplink\n"
+    "  switchport\n"
+    "feature lacp\n"
+    "interface Ethernet1/3\n"
+    "  channel-group 5\n"
+    "interface port-channel5\n"
+    "  lacp rate fast\n";
+
+class Switch : public Acfgctl {
+ protected:
+  // The size of a service's answer, as its capture holds it.
+  uint64_t answer_bytes(uint32_t sap) {
+    std::string path = file("capture").string();
+    EXPECT_EQ(run("capture --sap " + std::to_string(sap) + " -o " + path).exit, 0);
+    return fs::file_size(path);
+  }
+};
+
+TEST_F(Switch, SeveralServicesPrintAsOneConfiguration) {
+  Service ports(2001, "tree", 5), channels(2003, "lacp", 7);
+  Outcome r = run("show-run --sap 2003,2001");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, switch_text);
+  std::string bytes = std::to_string(answer_bytes(2001) + answer_bytes(2003));
+  EXPECT_EQ(r.err,
+            "acfgctl: note: element 5:2 depends on 9:40, which is not in the configuration\n"
+            "acfgctl: 2 services asked: 2 answered, 0 absent, 0 timed out, 0 failed; " +
+                bytes + " bytes received\n");
+}
+
+TEST_F(Acfgctl, FeatureAsksItsServicesAndNotesThoseNotRunning) {
+  // Feature 4 of the show tables is served by SAPs 26 and 70; feature 9 adds others.
+  Service first(26, "tree", 5), second(70, "lacp", 7);
+  Outcome r = run("show-run --feature 4 --quiet");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, switch_text);
+  EXPECT_EQ(r.err, "");
+
+  Outcome all = run("show-run --all --quiet --json");
+  EXPECT_EQ(all.exit, 0) << all.err;
+  EXPECT_NE(all.out.find("\"sap\": 70"), std::string::npos);
+  Outcome noted = run("show-run --feature 9");
+  EXPECT_EQ(noted.exit, 9);
+  EXPECT_EQ(noted.err,
+            "acfgctl: note: not running: 175 76 167 1252 377\n"
+            "acfgctl: 5 services asked: 0 answered, 5 absent, 0 timed out, 0 failed; 0 bytes "
+            "received\n"
+            "acfgctl: none of the services answered\n");
+}
+
+// Services answer together: the whole takes about as long as the slowest service, here
+// one that never answers and so lasts its timeout, not the sum of them all.
+TEST_F(Acfgctl, AllAsksTheServicesTogether) {
+  const unsigned delay_ms = 800, timeout_ms = 1200;
+  Service ports(167, "tree", 5, delay_ms), channels(175, "lacp", 7, delay_ms), stuck(76, "silent");
+  auto start = std::chrono::steady_clock::now();
+  Outcome r = run("show-run --all --quiet --timeout " + std::to_string(timeout_ms));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.exit, 10) << r.err;  // some failed; what the others sent is printed
+  EXPECT_EQ(r.out, switch_text);
+  EXPECT_EQ(r.err,
+            "acfgctl: service 76 sent no complete answer within 1200 ms (0 bytes received)\n");
+  EXPECT_LT(took, std::chrono::milliseconds(2 * delay_ms + timeout_ms));
+}
+
+struct Several {
+  const char *name;
+  const char *args;
+  int exit;
+  std::string out;
+  std::string err;  // {where} stands for where acfgctl looked for the services
+};
+
+void PrintTo(const Several &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class SeveralNamed : public Acfgctl, public testing::WithParamInterface<Several> {};
+
+// Services the operator names are expected to run: each that does not is a failure.
+TEST_P(SeveralNamed, ReportEachFailureAndExitByTheWhole) {
+  Service ports(2001, "tree", 5), stuck(2002, "silent"), bad(2003, "malformed");
+  Outcome r = run(GetParam().args);
+  EXPECT_EQ(r.exit, GetParam().exit) << r.err;
+  EXPECT_EQ(r.out, GetParam().out);
+  std::string err = GetParam().err;
+  for (std::size_t at; (at = err.find("{where}")) != std::string::npos;)
+    err.replace(at, 7, where_looked());
+  EXPECT_EQ(r.err, err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeveralNamed,
+    testing::Values(
+        Several{"SomeFail", "show-run --sap 2001,2004,2002,2003 --timeout 300 --quiet", 10,
+                tree_text,
+                "acfgctl: no service listens at SAP 2004{where}\n"
+                "acfgctl: service 2002 sent no complete answer within 300 ms (0 bytes received)\n"
+                "acfgctl: service 2003: byte 24 (body byte 8): response: malformed record in "
+                "the body\n"},
+        Several{"NoneAnswers", "show-run --sap 2004,2005 --jobs 1", 9, "",
+                "acfgctl: no service listens at SAP 2004{where}\n"
+                "acfgctl: no service listens at SAP 2005{where}\n"
+                "acfgctl: 2 services asked: 0 answered, 2 absent, 0 timed out, 0 failed; 0 "
+                "bytes received\n"
+                "acfgctl: none of the services answered\n"},
+        Several{"AskedOnceEach", "show-run --sap 2001,2001 --quiet", 0, tree_text, ""}),
+    [](const testing::TestParamInfo<Several> &param) { return std::string(param.param.name); });
+
+TEST_F(Switch, ServicesListsTheShowTablesAndWhoAnswers) {
+  Service ports(26, "tree", 5), stuck(296, "silent");
+  Outcome r = run("services --timeout 300");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(
+      r.out.starts_with("SAP    FEATURES             STATE        BYTES\n"
+                        "357    1                    not running  0\n"))
+      << r.out;
+  EXPECT_NE(r.out.find("\n26     4                    answers      " +
+                       std::to_string(answer_bytes(26)) + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n296    6,8,10,11,12,15,16   times out    0\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 32);  // the heading and 31 services
+  EXPECT_EQ(r.err,
+            "acfgctl: service 296 sent no complete answer within 300 ms (0 bytes received)\n");
+}
+
+}  // namespace

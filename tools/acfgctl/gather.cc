@@ -1,0 +1,161 @@
+#include "gather.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "acfg/request.h"
+#include "stream.h"
+
+namespace acfgctl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string service_name(uint32_t sap) {
+  return "service " + std::to_string(sap);
+}
+
+std::string count(uint64_t n, const char *what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// A service whose request is out and whose answer is not yet complete.
+struct InFlight {
+  std::size_t index;  // into the replies
+  Clock::time_point deadline;
+  ChunkStream stream;
+};
+
+class Gathering {
+ public:
+  Gathering(Endpoint &endpoint, std::span<const uint32_t> saps, const Filters &filters,
+            const GatherOptions &options, const ProgressReport &report)
+      : endpoint_(endpoint), filters_(filters), options_(options), report_(report) {
+    for (uint32_t sap : saps)
+      if (std::none_of(replies_.begin(), replies_.end(),
+                       [&](const Reply &r) { return r.sap == sap; }))
+        replies_.emplace_back().sap = sap;
+    progress_.asked = replies_.size();
+  }
+
+  std::vector<Reply> run() {
+    std::size_t next = 0;
+    while (next < replies_.size() || !in_flight_.empty()) {
+      while (next < replies_.size() && in_flight_.size() < std::size_t(options_.jobs))
+        start(next++);
+      if (in_flight_.empty()) continue;
+      Message message = endpoint_.receive(wait_ms());
+      if (message) take(*message);
+      expire(Clock::now());
+    }
+    return std::move(replies_);
+  }
+
+ private:
+  void start(std::size_t index) {
+    Reply &reply = replies_[index];
+    try {
+      endpoint_.send_request(reply.sap, filters_);
+    } catch (const Failure &failure) {
+      finish(reply, failure.exit == Exit::no_service ? Reply::State::absent : Reply::State::failed,
+             failure);
+      return;
+    }
+    auto flight = std::make_unique<InFlight>();
+    flight->index = index;
+    flight->deadline = Clock::now() + std::chrono::milliseconds(options_.timeout_ms);
+    in_flight_.emplace(reply.sap, std::move(flight));
+  }
+
+  // Until the earliest deadline, rounded up so that it has passed on waking.
+  int wait_ms() const {
+    Clock::time_point earliest = Clock::time_point::max();
+    for (const auto &[sap, flight] : in_flight_) earliest = std::min(earliest, flight->deadline);
+    auto left = earliest - Clock::now();
+    return left <= Clock::duration::zero()
+               ? 0
+               : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+  }
+
+  void take(const msg_t &message) {
+    auto found = in_flight_.find(msg_sender_sap_get(&message));
+    if (found == in_flight_.end() || msg_opcode_get(&message) != ACFG_OPC_RESPONSE) return;
+    InFlight &flight = *found->second;
+    Reply &reply = replies_[flight.index];
+    const auto *payload = static_cast<const uint8_t *>(msg_payload_get(&message));
+    std::span<const uint8_t> chunk(payload, payload ? msg_payload_size(&message) : 0);
+    try {
+      flight.stream.add(chunk);
+      reply.stream.insert(reply.stream.end(), chunk.begin(), chunk.end());
+      ++reply.chunks;
+      progress_.bytes += chunk.size();
+      if (!flight.stream.complete()) return;
+      if (options_.decode)
+        reply.response = decode_body(flight.stream.body(), reply.sap, [&](uint32_t at) {
+          return "byte " + std::to_string(flight.stream.stream_offset(at)) + " (body byte " +
+                 std::to_string(at) + ")";
+        });
+      reply.body.assign(flight.stream.body().begin(), flight.stream.body().end());
+      ++progress_.answered;
+      finish(reply, Reply::State::answered, std::nullopt);
+    } catch (const Failure &failure) {
+      finish(reply, Reply::State::failed,
+             Failure(failure.exit, service_name(reply.sap) + ": " + failure.what()));
+    }
+    in_flight_.erase(found);
+  }
+
+  void expire(Clock::time_point now) {
+    for (auto it = in_flight_.begin(); it != in_flight_.end();) {
+      if (it->second->deadline > now) {
+        ++it;
+        continue;
+      }
+      Reply &reply = replies_[it->second->index];
+      finish(reply, Reply::State::timed_out,
+             Failure(Exit::timeout, service_name(reply.sap) + " sent no complete answer within " +
+                                        std::to_string(options_.timeout_ms) + " ms (" +
+                                        std::to_string(reply.stream.size()) + " bytes received)"));
+      it = in_flight_.erase(it);
+    }
+  }
+
+  void finish(Reply &reply, Reply::State state, std::optional<Failure> failure) {
+    reply.state = state;
+    reply.failure = std::move(failure);
+    ++progress_.finished;
+    if (report_) report_(progress_);
+  }
+
+  Endpoint &endpoint_;
+  const Filters &filters_;
+  GatherOptions options_;
+  const ProgressReport &report_;
+  std::vector<Reply> replies_;
+  std::map<uint32_t, std::unique_ptr<InFlight>> in_flight_;
+  Progress progress_;
+};
+
+}  // namespace
+
+std::vector<Reply> gather(Endpoint &endpoint, std::span<const uint32_t> saps,
+                          const Filters &filters, const GatherOptions &options,
+                          const ProgressReport &report) {
+  return Gathering(endpoint, saps, filters, options, report).run();
+}
+
+std::string summary(std::span<const Reply> replies) {
+  std::size_t counts[4] = {};
+  uint64_t bytes = 0;
+  for (const Reply &reply : replies) {
+    ++counts[static_cast<int>(reply.state)];
+    bytes += reply.stream.size();
+  }
+  return count(replies.size(), "service") + " asked: " + std::to_string(counts[0]) + " answered, " +
+         std::to_string(counts[1]) + " absent, " + std::to_string(counts[2]) + " timed out, " +
+         std::to_string(counts[3]) + " failed; " + count(bytes, "byte") + " received";
+}
+
+}  // namespace acfgctl

@@ -1,0 +1,64 @@
+// Asking several services at once: a bounded number of requests out at a time, each
+// service under its own deadline, and all answers collected on one endpoint, told apart
+// by their sender. A switch's whole configuration then takes about as long as its slowest
+// service, not the sum of them all.
+#ifndef ACFGCTL_GATHER_H
+#define ACFGCTL_GATHER_H
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "model.h"
+#include "transport.h"
+
+namespace acfgctl {
+
+// What became of one service asked.
+struct Reply {
+  enum class State { answered, absent, timed_out, failed };
+  uint32_t sap = 0;
+  State state = State::failed;
+  std::vector<uint8_t> stream;       // the chunk stream as it arrived, complete or not
+  std::size_t chunks = 0;            // messages in the stream
+  std::vector<uint8_t> body;         // answered: the body it carries
+  std::optional<Response> response;  // answered: the body decoded
+  std::optional<Failure> failure;    // otherwise: why, with the exit code of that failure
+};
+
+struct GatherOptions {
+  int jobs = 8;           // requests out at a time
+  int timeout_ms = 5000;  // for each service's whole answer, from its request
+  bool decode = true;     // decode each body; without, a complete stream is an answer
+};
+
+// Counts while the services answer, for a progress line.
+struct Progress {
+  std::size_t asked = 0;     // services to ask in all
+  std::size_t finished = 0;  // answered, absent, timed out or failed
+  std::size_t answered = 0;
+  uint64_t bytes = 0;  // stream bytes received so far
+};
+
+using ProgressReport = std::function<void(const Progress &)>;
+
+// Asks every service of saps, each once, and returns their replies in the order of saps.
+// A service that is not listening is absent; one whose answer is not complete within
+// its time is timed out; one whose answer is refused by the reassembly or the decoder,
+// or whose request cannot be sent, has failed. Messages of other senders or opcodes, and
+// late ones of services already done with, are dropped. Throws Failure(Exit::transport)
+// only when the endpoint itself can no longer receive.
+std::vector<Reply> gather(Endpoint &endpoint, std::span<const uint32_t> saps,
+                          const Filters &filters, const GatherOptions &options,
+                          const ProgressReport &report = {});
+
+// "31 services asked: 2 answered, 28 absent, 1 timed out, 0 failed; 483120 bytes received"
+std::string summary(std::span<const Reply> replies);
+
+}  // namespace acfgctl
+
+#endif
