@@ -18,13 +18,18 @@ cli_tx_hdr *tx_block(acfg_tlv_hdl *hdl) {
   return reinterpret_cast<cli_tx_hdr *>(hdl->rx.tx);
 }
 
-// Word 4 of the session sub-block of a message whose first limit bytes are readable, or
-// null when its sub_off word places the sub-block elsewhere.
+// Word 4 of the sub-block that word 176 (sub_off) of a message points to, when the
+// message's first limit bytes are readable and hold it; null when it points past them.
 unsigned char *session_word(void *message, uint32_t limit) {
   auto *const bytes = static_cast<unsigned char *>(message);
   const uint32_t off = static_cast<const cli_msg_hdr *>(message)->sub_off;
   if (off > limit || limit - off < 8) return nullptr;
   return bytes + off + 4;
+}
+
+// True when a block of room + len bytes can be sized; false only where size_t is 32 bits.
+bool sizable(uint32_t room, uint32_t len) {
+  return size_t{len} <= SIZE_MAX - room;
 }
 
 }  // namespace
@@ -40,7 +45,7 @@ uint32_t tx_stamp(acfg_tlv_hdl *hdl) {
   const cli_tx_hdr *const tx = tx_block(hdl);
   if (tx->end < tx->start) return 0;
   const uintptr_t len = tx->end - tx->start;
-  if (len < CLI_MSG_HDR_LEN || len > ACFG_TLV_TX_SIZE - CLI_TX_HDR_LEN) return 0;
+  if (len < kTxMessageMin || len > kTxMessageMax) return 0;
   cli_msg_hdr *const msg = tx_message(hdl);
   msg->type = CLI_MSG_TYPE_RSP;
   msg->length = static_cast<uint32_t>(len);
@@ -64,7 +69,7 @@ void render_copy_fill(void *buffer, const void *message, uint32_t len) {
 }
 
 void *copy_with_room(const void *message, uint32_t len) {
-  if (len > SIZE_MAX - ACFG_TLV_COPY_ROOM) return nullptr;
+  if (!sizable(ACFG_TLV_COPY_ROOM, len)) return nullptr;
   void *const copy = std::malloc(size_t{ACFG_TLV_COPY_ROOM} + len);
   if (copy == nullptr) return nullptr;
   std::memset(copy, 0, ACFG_TLV_COPY_ROOM);
@@ -73,7 +78,7 @@ void *copy_with_room(const void *message, uint32_t len) {
 }
 
 uint32_t trace_rendering(const void *message, uint32_t len) {
-  if (len > SIZE_MAX - CLI_RX_HDR_LEN) return ACFG_E_NOMEM;
+  if (!sizable(CLI_RX_HDR_LEN, len)) return ACFG_E_NOMEM;
   // malloc aligns to 16 bytes on both ABIs' C libraries, as the renderer expects.
   void *const copy = std::malloc(size_t{CLI_RX_HDR_LEN} + len);
   if (copy == nullptr) return ACFG_E_NOMEM;
@@ -114,9 +119,11 @@ acfg_tlv_hdl *acfg_tlv_hdl_init(void) {
     return nullptr;
   }
   cli_msg_hdr *const tx_msg = acfg::tx_message(hdl);
-  // The tx message answers within the session of the request it was made for.
+  // The tx message answers within the session of the request it was made for. Each
+  // message's word 176 places its sub-block: the request's anywhere in the handle's
+  // message area, the tx message's anywhere in the tx block behind the message's start.
   const unsigned char *const from = session_word(&hdl->msg, sizeof hdl->msg + sizeof hdl->msg_tail);
-  unsigned char *const to = session_word(tx_msg, CLI_MSG_HDR_LEN);
+  unsigned char *const to = session_word(tx_msg, acfg::kTxMessageMax);
   if (from != nullptr && to != nullptr) std::memcpy(to, from, sizeof(uint32_t));
   tx_msg->read_pos = 0;
   tx_msg->frag_count = 1;

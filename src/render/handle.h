@@ -45,15 +45,24 @@ constexpr uint32_t render_copy_size(uint32_t len) {
   return CLI_RX_HDR_LEN + len;
 }
 
+// Bounds of a tx message: the smallest holds every word this library reads or writes,
+// up to and with word 176, the sub-block offset (180 bytes on 32-bit, 184 on 64-bit; the
+// stand-in's own header is longer); the largest is what a tx block holds.
+constexpr uint32_t kTxMessageMin = offsetof(cli_msg_hdr, sub_off) + sizeof(uint32_t);
+constexpr uint32_t kTxMessageMax = ACFG_TLV_TX_SIZE - CLI_TX_HDR_LEN;
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(kTxMessageMin == 180);
+#endif
+
 // Largest render copy: the largest message a tx block holds.
-constexpr uint32_t kRenderCopyMax = render_copy_size(ACFG_TLV_TX_SIZE - CLI_TX_HDR_LEN);
+constexpr uint32_t kRenderCopyMax = render_copy_size(kTxMessageMax);
 
 // The tx message of the handle's tx block.
 cli_msg_hdr *tx_message(acfg_tlv_hdl *hdl);
 
 // Stamps the handle's tx message for sending (type, length, the cleared words, magic) and
 // returns its length; 0, with nothing written, when the tx positions do not describe a
-// message of CLI_MSG_HDR_LEN bytes or more inside the tx block.
+// message of kTxMessageMin to kTxMessageMax bytes.
 uint32_t tx_stamp(acfg_tlv_hdl *hdl);
 
 // Localises a receive header and the message behind it: each magic word gains the address

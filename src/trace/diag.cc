@@ -32,7 +32,8 @@ struct FreeText {
 // Texts that fit the stack buffer, which is every text the library writes today, need
 // no allocation; a longer one is formatted on the heap, or cut to the buffer when the
 // heap has no room.
-void vprint(acfg_diag_stream stream, const char *format, va_list args) {
+__attribute__((format(printf, 2, 0))) void vprint(acfg_diag_stream stream, const char *format,
+                                                  va_list args) {
   char buffer[512];
   va_list again;
   va_copy(again, args);

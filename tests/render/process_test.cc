@@ -135,7 +135,9 @@ TEST_F(ProcessTest, TxPositionsThatLieAreRefusedUnstamped) {
   auto *tx = static_cast<cli_tx_hdr *>(cli_rx_tx_get(slot_));
   const uintptr_t start = tx->start;
   const uintptr_t largest = ACFG_TLV_TX_SIZE - CLI_TX_HDR_LEN;
-  const uintptr_t ends[] = {start - 4, start + CLI_MSG_HDR_LEN - 4, start + largest + 4};
+  // Before the start, one word short of word 176 (the smallest message holds it), past the
+  // block.
+  const uintptr_t ends[] = {start - 4, start + offsetof(cli_msg_hdr, sub_off), start + largest + 4};
   acfg_test::tx_msg(slot_)->error = 3;
   for (const uintptr_t end : ends) {
     tx->end = end;
