@@ -33,8 +33,9 @@ Outcome invoke(const NameText &lib, const NameText &func, void *arg, dl_invoke_h
   return outcome;
 }
 
-const char *status_text(uint32_t status) {
-  return err_to_str(static_cast<int>(status));
+// The invoker's text of a called function's non-zero result.
+const char *result_text(uint32_t result) {
+  return err_to_str(static_cast<int>(result));
 }
 
 // The fifth 32-bit word of the caller's argument record asks for reports on standard
@@ -65,16 +66,16 @@ uint32_t acfg_cb_run_cfg_generate(void *arg) {
     const NameText lib(acfg_cb_table[row].lib_name);
     const NameText func(acfg_cb_table[row].run_cfg_func);
     const acfg::Outcome outcome = acfg::invoke(lib, func, arg, acfg_run_cfg_cb_invoke_handler);
-    const char *status_text = err_to_str(outcome.status);
-    if (outcome.status != 0 && std::strncmp(status_text, "Success", 8) != 0) {
+    const char *invoker_text = err_to_str(outcome.status);
+    if (outcome.status != 0 && std::strncmp(invoker_text, "Success", 8) != 0) {
       if (acfg::run_reports_wanted(arg))
         acfg::diag_out("Unable to invoke Function %s from library %s: %s\n", func.c_str(),
-                       lib.c_str(), status_text);
+                       lib.c_str(), invoker_text);
       continue;
     }
     if (outcome.result != 0 && acfg::run_reports_wanted(arg))
       acfg::diag_out("Function %s from library %s returned error: %s\n", func.c_str(), lib.c_str(),
-                     acfg::status_text(outcome.result));
+                     acfg::result_text(outcome.result));
   }
   return 0;
 }
@@ -107,7 +108,7 @@ uint32_t acfg_cb_start_cfg_get(const acfg_cb_cfg_req *req, acfg_cfg_file_node **
     }
     if (outcome.result != 0) {
       acfg_trace_elem_unguarded(elem, "Function %s from library %s returned error: %s",
-                                func.c_str(), lib.c_str(), acfg::status_text(outcome.result));
+                                func.c_str(), lib.c_str(), acfg::result_text(outcome.result));
       continue;
     }
     if (block.out.valid == 0) continue;
@@ -135,7 +136,7 @@ uint32_t acfg_cb_save_cfg(uint32_t id, const char *path, uint32_t dbg_elem) {
                                 func.c_str(), lib.c_str(), err_to_str(outcome.status));
     else if (outcome.result != 0)
       acfg_trace_elem_unguarded(dbg_elem, "Function %s from library %s returned error: %s",
-                                func.c_str(), lib.c_str(), acfg::status_text(outcome.result));
+                                func.c_str(), lib.c_str(), acfg::result_text(outcome.result));
   }
   return 0;
 }
