@@ -34,6 +34,22 @@ uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, con
 uint32_t key_add_with_lines(acfg_service_info *hdl, uint32_t elem_id, const char *key,
                             const char *lines);
 
+// Points the tree's default uuid at a target component for the length of one call, as the
+// key and rendering operations work on the default uuid's elements (the SNMP sections).
+class DefaultUuidScope {
+ public:
+  DefaultUuidScope(acfg_service_info *hdl, uint32_t uuid) : hdl_(hdl), saved_(hdl->uuid) {
+    hdl->uuid = uuid;
+  }
+  ~DefaultUuidScope() { hdl_->uuid = saved_; }
+  DefaultUuidScope(const DefaultUuidScope &) = delete;
+  DefaultUuidScope &operator=(const DefaultUuidScope &) = delete;
+
+ private:
+  acfg_service_info *hdl_;
+  uint32_t saved_;
+};
+
 }  // namespace acfg
 
 #endif
