@@ -1,4 +1,7 @@
-/* Service entry: start-up, dispatch of generation requests, the static generator table.
+/* Service entry: start-up, the hand-off of generation requests to the service's own
+ * generator, and the static generator table that can withhold them from it. ("Dispatch"
+ * in this library means only the running of generators in other libraries,
+ * acfg/dispatch.h.)
  *
  * A service that answers configuration requests calls acfg_srv_init() once at start-up,
  * defines its generator acfgcb_cfg_gen() (declared below) and hands every message it

@@ -1,5 +1,5 @@
-// Service entry: the generator hook found at load time, start-up, and the dispatch of
-// generation requests past the static generator table.
+// Service entry: the generator hook found at load time, start-up, and the hand-off of
+// generation requests to the hook past the static generator table.
 #include "acfg/service.h"
 
 #include <dlfcn.h>
