@@ -1,13 +1,19 @@
-// The Debian packages: made with cpack from this build tree, unpacked into a scratch root,
-// each holding its own files and naming its dependencies.
+// The Debian packages, made with cpack from this build tree (configured for /usr, as a
+// distribution builds them): each holds its own files, stripped, with the dependencies
+// that dpkg-shlibdeps finds and a description of its own; lintian finds nothing that the
+// packages do not explain; installed with dpkg into a scratch root, acfgctl runs from
+// there and the example service builds against the installed -dev package, runs and
+// answers the installed acfgctl.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,13 +21,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string &command) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+struct Outcome {
+  int status;  // the command's exit status, -1 if it did not exit
+  std::string out;
+};
+
+// Runs a shell command; its standard error joins its output unless the command redirects it.
+Outcome run(const std::string &command, bool with_stderr = true) {
+  FILE *pipe = popen((command + (with_stderr ? " 2>&1" : "")).c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
   std::string out;
   char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe.get())) out.append(buf, n);
-  return out;
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
+
+const std::vector<std::string> kPackages = {"libacfg1", "libacfg-dev", "acfg-tools"};
 
 class Packages : public testing::Test {
  protected:
@@ -29,38 +45,40 @@ class Packages : public testing::Test {
     scratch_ =
         new fs::path(fs::temp_directory_path() / ("acfg-packages-" + std::to_string(getpid())));
     fs::create_directories(*scratch_);
-    std::string log = run(std::string(ACFG_CPACK) + " --config " + ACFG_BINARY_DIR +
-                          "/CPackConfig.cmake -B " + scratch_->string());
-    for (const char *name : {"libacfg1", "libacfg-dev", "acfg-tools"}) {
-      for (const auto &entry : fs::directory_iterator(*scratch_))
-        if (entry.path().extension() == ".deb" &&
-            entry.path().filename().string().starts_with(std::string(name) + "_"))
-          debs_[name] = entry.path().string();
+    const Outcome cpack = run(std::string(ACFG_CPACK) + " --config " + ACFG_BINARY_DIR +
+                              "/CPackConfig.cmake -B " + scratch_->string());
+    for (const auto &entry : fs::directory_iterator(*scratch_)) {
+      const std::string file = entry.path().filename().string();
+      for (const std::string &name : kPackages) {
+        if (!file.starts_with(name + "_")) continue;
+        if (entry.path().extension() == ".deb") debs_[name] = entry.path().string();
+      }
+      if (entry.path().extension() == ".ddeb") ddebs_.insert(file.substr(0, file.find('_')));
     }
-    ASSERT_EQ(debs_.size(), 3u) << log;
+    ASSERT_EQ(debs_.size(), kPackages.size()) << cpack.out;
   }
   static void TearDownTestSuite() {
     fs::remove_all(*scratch_);
     delete scratch_;
   }
 
-  // Unpacks one package into a root of its own, as dpkg would install it.
+  // Unpacks one package into a root of its own, to look at its files.
   static fs::path unpack(const std::string &package) {
     fs::path root = *scratch_ / ("root-" + package);
     fs::create_directories(root);
-    std::string out = run("dpkg -x " + debs_[package] + " " + root.string());
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(run("dpkg-deb -x " + debs_[package] + " " + root.string()).out, "");
     return root / fs::path(ACFG_PREFIX).relative_path();
   }
 
   static std::string field(const std::string &package, const std::string &name) {
-    std::string value = run("dpkg-deb -f " + debs_[package] + " " + name);
+    std::string value = run("dpkg-deb -f " + debs_[package] + " " + name).out;
     while (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   }
 
   static fs::path *scratch_;
   static inline std::map<std::string, std::string> debs_;
+  static inline std::set<std::string> ddebs_;
 };
 
 fs::path *Packages::scratch_ = nullptr;
@@ -74,13 +92,25 @@ void expect_files(const fs::path &prefix, const std::vector<std::string> &presen
     EXPECT_FALSE(fs::exists(fs::symlink_status(prefix / file))) << file;
 }
 
-TEST_F(Packages, RuntimeHoldsTheSharedLibrariesOnly) {
+// An ELF file without its symbol table or debug information.
+void expect_stripped(const fs::path &file) {
+  const Outcome sections = run("readelf -S --wide " + file.string());
+  ASSERT_EQ(sections.status, 0) << sections.out;
+  EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << file;
+  EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos) << file;
+}
+
+TEST_F(Packages, RuntimeHoldsTheSharedLibrariesStripped) {
   fs::path prefix = unpack("libacfg1");
-  expect_files(prefix,
-               {std::string(ACFG_LIBDIR) + "/libacfg.so.1",
-                std::string(ACFG_LIBDIR) + "/libacfgplatform.so.1"},
-               {std::string(ACFG_LIBDIR) + "/libacfg.so", "include/acfg/acfg.h", "bin/acfgctl"});
-  EXPECT_EQ(field("libacfg1", "Depends"), "libglib2.0-0");
+  const std::string lib = ACFG_LIBDIR;
+  expect_files(prefix, {lib + "/libacfg.so.1", lib + "/libacfgplatform.so.1"},
+               {lib + "/libacfg.so", "include/acfg/acfg.h", "bin/acfgctl"});
+  expect_stripped(prefix / lib / "libacfg.so.1");
+  expect_stripped(prefix / lib / "libacfgplatform.so.1");
+  const std::string depends = field("libacfg1", "Depends");
+  for (const char *dependency : {"libc6 (", "libglib2.0-0 (", "libstdc++6 ("})
+    EXPECT_NE(depends.find(dependency), std::string::npos) << depends;
+  EXPECT_TRUE(ddebs_.contains("libacfg1-dbgsym"));
 }
 
 TEST_F(Packages, DevHoldsHeadersLinksAndBuildFiles) {
@@ -89,20 +119,84 @@ TEST_F(Packages, DevHoldsHeadersLinksAndBuildFiles) {
   expect_files(prefix,
                {"include/acfg/acfg.h", "include/acfg/receive.h", "include/acfg/platform/msg.h",
                 lib + "/libacfg.so", lib + "/cmake/acfg/acfgConfig.cmake",
-                lib + "/cmake/acfg/acfgTargets.cmake", lib + "/pkgconfig/acfg.pc"},
+                lib + "/cmake/acfg/acfgService.cmake", lib + "/cmake/acfg/acfgTargets.cmake",
+                lib + "/pkgconfig/acfg.pc"},
                {lib + "/libacfg.so.1", "bin/acfgctl"});
   EXPECT_EQ(fs::read_symlink(prefix / lib / "libacfg.so"), "libacfg.so.1");
   EXPECT_NE(field("libacfg-dev", "Depends").find("libacfg1 (= " ACFG_VERSION ")"),
             std::string::npos);
 }
 
-TEST_F(Packages, ToolsHoldAcfgctlAndItsManualPage) {
+TEST_F(Packages, ToolsHoldAcfgctlStrippedAndItsManualPage) {
   fs::path prefix = unpack("acfg-tools");
-  expect_files(prefix, {"bin/acfgctl", "share/man/man1/acfgctl.1"},
+  expect_files(prefix, {"bin/acfgctl", "share/man/man1/acfgctl.1.gz"},
                {"include/acfg/acfg.h", std::string(ACFG_LIBDIR) + "/libacfg.so.1"});
   EXPECT_NE(fs::status(prefix / "bin/acfgctl").permissions() & fs::perms::owner_exec,
             fs::perms::none);
-  EXPECT_EQ(field("acfg-tools", "Depends"), "libacfg1 (= " ACFG_VERSION ")");
+  expect_stripped(prefix / "bin/acfgctl");
+  const std::string depends = field("acfg-tools", "Depends");
+  for (const char *dependency : {"libacfg1 (= " ACFG_VERSION ")", "libc6 (", "libstdc++6 ("})
+    EXPECT_NE(depends.find(dependency), std::string::npos) << depends;
+  EXPECT_TRUE(ddebs_.contains("acfg-tools-dbgsym"));
+}
+
+TEST_F(Packages, EachHasADescriptionOfItsOwn) {
+  std::set<std::string> synopses, descriptions;
+  for (const std::string &package : kPackages) {
+    const std::string description = field(package, "Description");
+    synopses.insert(description.substr(0, description.find('\n')));
+    descriptions.insert(description);
+    EXPECT_NE(description.find('\n'), std::string::npos) << package << ": no long description";
+  }
+  EXPECT_EQ(synopses.size(), kPackages.size());
+  EXPECT_EQ(descriptions.size(), kPackages.size());
+}
+
+TEST_F(Packages, LintianFindsNothingUnexplained) {
+  std::string debs;
+  for (const auto &[name, path] : debs_) debs += " " + path;
+  // Tags on standard output; the note about running as root goes to standard error. Tags
+  // that a package explains are in its lintian overrides, which lintian then keeps quiet.
+  const Outcome lintian =
+      run("lintian --fail-on error,warning,info" + debs + " 2>/dev/null", false);
+  EXPECT_EQ(lintian.status, 0) << lintian.out;
+  EXPECT_EQ(lintian.out, "");
+}
+
+// dpkg installs the packages into a root of their own: unpacked, not configured, since
+// configuring runs the maintainer scripts (ldconfig) inside that root, which has no shell.
+TEST_F(Packages, InstalledWithDpkgTheyRunAndBuildTheExample) {
+  const fs::path root = *scratch_ / "dpkg-root";
+  fs::create_directories(root / "var/lib/dpkg/info");
+  fs::create_directories(root / "var/lib/dpkg/updates");
+  std::FILE *status = std::fopen((root / "var/lib/dpkg/status").c_str(), "w");
+  ASSERT_NE(status, nullptr);
+  std::fclose(status);
+  const Outcome install = run("dpkg --root=" + root.string() + " --unpack " + debs_["libacfg1"] +
+                              " " + debs_["libacfg-dev"] + " " + debs_["acfg-tools"]);
+  ASSERT_EQ(install.status, 0) << install.out;
+  const Outcome listed = run("dpkg-query --admindir=" + (root / "var/lib/dpkg").string() +
+                             " -W -f='${Package} ${Version}\\n'");
+  EXPECT_EQ(listed.out, "acfg-tools " ACFG_VERSION "\nlibacfg-dev " ACFG_VERSION
+                        "\nlibacfg1 " ACFG_VERSION "\n");
+
+  const fs::path prefix = root / fs::path(ACFG_PREFIX).relative_path();
+  const Outcome version = run((prefix / "bin/acfgctl").string() + " --version");
+  EXPECT_EQ(version.status, 0) << version.out;
+  EXPECT_EQ(version.out, ACFG_VERSION "\n");
+
+  const fs::path build = *scratch_ / "example";
+  const std::string pkg_config_path = (prefix / ACFG_LIBDIR / "pkgconfig").string();
+  const Outcome configure =
+      run(std::string("cmake -S ") + ACFG_SOURCE_DIR + "/examples/minimal_service -B " +
+          build.string() + " -DCMAKE_PREFIX_PATH=" + prefix.string());
+  ASSERT_EQ(configure.status, 0) << configure.out;
+  const Outcome compile = run("cmake --build " + build.string());
+  ASSERT_EQ(compile.status, 0) << compile.out;
+  const Outcome check =
+      run("PKG_CONFIG_PATH=" + pkg_config_path + " " + ACFG_SOURCE_DIR +
+          "/tests/install/check_example.sh " + prefix.string() + " " + build.string());
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 }  // namespace
