@@ -200,10 +200,13 @@ void add(const char *phase, const char *name, void (*fn)(benchmark::State &, con
 }  // namespace
 
 void register_named(const char *group, const char *tail,
-                    void (*fn)(benchmark::State &, const Workload *), const Workload &w) {
+                    void (*fn)(benchmark::State &, const Workload *), const Workload &w, int runs) {
   char name[160];
   std::snprintf(name, sizeof name, "%s/%s", group, tail);
-  benchmark::RegisterBenchmark(name, fn, &w)->UseManualTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(name, fn, &w)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond)
+      ->Repetitions(runs);
 }
 
 void register_phases(const Workload &w) {
@@ -229,7 +232,7 @@ void register_growth(const Workload &w, const char *family, uint32_t count) {
   std::snprintf(tail, sizeof tail, "%u", count);
   for (const Phase &p : kPhases) {
     std::snprintf(group, sizeof group, "growth_%s/%s", family, p.name);
-    register_named(group, tail, p.fn, w);
+    register_named(group, tail, p.fn, w, kRatioRuns);
   }
 }
 

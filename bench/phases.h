@@ -18,13 +18,21 @@ void register_growth(const Workload &w, const char *family, uint32_t count);
 
 // The ratios, each iteration timing the candidate and its baselines back to back:
 //   ratio_passes/<w>   size and encoding passes; memcpy of the body; protocol buffers
-//   ratio_respond/<w>  acfg_respond into a discarding transport; memcpy of the body
+//   ratio_respond/<w>  acfg_respond into a discarding transport, to its return and to its
+//                      last chunk; memcpy of the body
+//   ratio_receive/<w>  reassembly and decoding of the chunks; memcpy of the body
 //   ratio_build/<w>    building through the library; the same GLib work done directly
 void register_ratios(const Workload &w);
 
-// Registers fn on w as "<group>/<tail>", timed manually.
+// Runs of each ratio and growth benchmark: the report gives their median, least and
+// greatest, and scripts/bench interleaves the runs of all benchmarks, so that a busy
+// spell of the machine falls on several benchmarks' runs rather than on all of one.
+constexpr int kRatioRuns = 5;
+
+// Registers fn on w as "<group>/<tail>", timed manually, run runs times.
 void register_named(const char *group, const char *tail,
-                    void (*fn)(benchmark::State &, const Workload *), const Workload &w);
+                    void (*fn)(benchmark::State &, const Workload *), const Workload &w,
+                    int runs = 1);
 
 }  // namespace acfg_bench
 

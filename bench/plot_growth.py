@@ -8,6 +8,7 @@ RUN.json is a run of the suite; BEFORE.json a run of the build phase of the grow
 benchmarks on the library as it was before the element index, drawn dashed beside it.
 """
 import json
+import statistics
 import sys
 
 import matplotlib
@@ -17,14 +18,21 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 
 def series(path):
+    """{(family, phase): [(count, {counter: median of the runs})]}, by count."""
     with open(path) as f:
         run = json.load(f)
-    out = {}
+    runs = {}
     for b in run["benchmarks"]:
-        if not b["name"].startswith("growth_") or b.get("error_occurred"):
+        if not b["name"].startswith("growth_") or b.get("error_occurred") or \
+                b.get("run_type", "iteration") != "iteration":
             continue
-        family, phase, count = b["name"].replace("/manual_time", "").split("/")
-        out.setdefault((family, phase), []).append((int(count), b))
+        family, phase, count = [p for p in b["name"].split("/")
+                                if p != "manual_time" and not p.startswith("repeats:")]
+        runs.setdefault((family, phase, int(count)), []).append(b)
+    out = {}
+    for (family, phase, count), bs in runs.items():
+        medians = {c: statistics.median(b[c] for b in bs) for c in ("ns_per_elem", "ns_per_line")}
+        out.setdefault((family, phase), []).append((count, medians))
     return {k: sorted(v, key=lambda cb: cb[0]) for k, v in out.items()}
 
 

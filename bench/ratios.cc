@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acfg/encode.h"
+#include "acfg/receive.h"
 #include "acfg/respond.h"
 #include "fixtures.h"
 #include "phases.h"
@@ -86,6 +87,8 @@ void passes_ratio(benchmark::State &state, const Workload *w) {
   acfg_service_info_cleanup(hdl);
 }
 
+// acfg_respond() into a discarding transport, each call timed on its own: to its return,
+// and to the moment its last chunk left (what the requester waits for).
 void respond_ratio(benchmark::State &state, const Workload *w) {
   acfg_service_info *first = tree_build(*w);
   const std::vector<uint8_t> body = body_of(first);
@@ -95,14 +98,17 @@ void respond_ratio(benchmark::State &state, const Workload *w) {
   const uint32_t batch = batch_for(once, kTreeBatchMax);
   std::vector<acfg_service_info *> trees(batch);
   Totals t;
-  double copy_ns = 0;
+  double copy_ns = 0, last_chunk_ns_total = 0;
   uint32_t failed = 0;
   for (auto _ : state) {
     for (acfg_service_info *&tree : trees) tree = tree_build(*w);
-    const double ns = time_ns([&] {
-      for (acfg_service_info *tree : trees)
-        failed |= acfg_respond(tree, local_handle(), local_request());
-    });
+    double ns = 0;
+    for (acfg_service_info *tree : trees) {
+      const double start = now_ns();
+      failed |= acfg_respond(tree, local_handle(), local_request());
+      ns += now_ns() - start;
+      last_chunk_ns_total += last_chunk_ns() - start;
+    }
     copy_ns += repeated(batch, copy);
     state.SetIterationTime(ns * 1e-9);
     t.ns += ns;
@@ -110,6 +116,34 @@ void respond_ratio(benchmark::State &state, const Workload *w) {
   }
   send_mode_set(SendMode::kForward);
   if (failed != 0) state.SkipWithError("a response failed");
+  report(state, t, body.size(), w->elements, w->lines);
+  state.counters["x_memcpy"] = t.ns / copy_ns;
+  state.counters["last_chunk_x_memcpy"] = last_chunk_ns_total / copy_ns;
+  state.counters["last_chunk_ns"] = last_chunk_ns_total / static_cast<double>(t.runs);
+}
+
+// Reassembly and decoding of the chunks acfg_respond() sends, against a memcpy of the body.
+void receive_ratio(benchmark::State &state, const Workload *w) {
+  const std::vector<std::vector<uint8_t>> chunks = chunks_of(*w);
+  if (chunks.empty() || receive_run(chunks) != ACFG_OK) {
+    state.SkipWithError("the response does not reassemble and decode");
+    return;
+  }
+  std::vector<uint8_t> body;
+  for (const std::vector<uint8_t> &c : chunks)
+    body.insert(body.end(), c.begin() + ACFG_RSP_CHUNK_HDR_SIZE, c.end());
+  BodyCopy copy(body);
+  auto receive = [&] { benchmark::DoNotOptimize(receive_run(chunks)); };
+  const uint32_t batch = batch_size(receive, 1u << 16);
+  Totals t;
+  double copy_ns = 0;
+  for (auto _ : state) {
+    const double ns = repeated(batch, receive);
+    copy_ns += repeated(batch, copy);
+    state.SetIterationTime(ns * 1e-9);
+    t.ns += ns;
+    t.runs += batch;
+  }
   report(state, t, body.size(), w->elements, w->lines);
   state.counters["x_memcpy"] = t.ns / copy_ns;
 }
@@ -166,9 +200,10 @@ void build_ratio(benchmark::State &state, const Workload *w) {
 }  // namespace
 
 void register_ratios(const Workload &w) {
-  register_named("ratio_passes", w.name.c_str(), passes_ratio, w);
-  register_named("ratio_respond", w.name.c_str(), respond_ratio, w);
-  if (w.direct_ok) register_named("ratio_build", w.name.c_str(), build_ratio, w);
+  register_named("ratio_passes", w.name.c_str(), passes_ratio, w, kRatioRuns);
+  register_named("ratio_respond", w.name.c_str(), respond_ratio, w, kRatioRuns);
+  register_named("ratio_receive", w.name.c_str(), receive_ratio, w, kRatioRuns);
+  if (w.direct_ok) register_named("ratio_build", w.name.c_str(), build_ratio, w, kRatioRuns);
 }
 
 }  // namespace acfg_bench

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <cstdint>
 
-namespace acfg_bench {
+#include "clock.h"
 
-using Clock = std::chrono::steady_clock;
+namespace acfg_bench {
 
 // Nanoseconds that fn takes.
 template <typename Fn>

@@ -10,6 +10,8 @@
 
 #include "acfg/receive.h"
 #include "acfg/request.h"
+#include "acfg/respond.h"
+#include "clock.h"
 
 namespace acfg_bench {
 
@@ -19,6 +21,7 @@ using SendFn = int (*)(msg_handle_t *, uint32_t, uint32_t, uint32_t, const void 
                        const msg_t *, const uint32_t *);
 
 SendMode mode = SendMode::kForward;
+double last_chunk_at = 0;
 
 SendFn platform_send() {
   static const auto fn = reinterpret_cast<SendFn>(dlsym(RTLD_NEXT, "msg_send"));
@@ -75,6 +78,10 @@ void send_mode_set(SendMode m) {
   mode = m;
 }
 
+double last_chunk_ns() {
+  return last_chunk_at;
+}
+
 std::vector<std::vector<uint8_t>> &captured_payloads() {
   static std::vector<std::vector<uint8_t>> payloads;
   return payloads;
@@ -120,6 +127,9 @@ extern "C" int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint3
   using acfg_bench::SendMode;
   switch (acfg_bench::mode) {
     case SendMode::kDiscard:
+      // Byte 0 of the chunk header is is_last.
+      if (length >= ACFG_RSP_CHUNK_HDR_SIZE && static_cast<const uint8_t *>(data)[0] == 1)
+        acfg_bench::last_chunk_at = acfg_bench::now_ns();
       return 0;
     case SendMode::kCapture: {
       const auto *bytes = static_cast<const uint8_t *>(data);

@@ -21,6 +21,10 @@ enum class SendMode { kForward, kDiscard, kCapture };
 // Sets how msg_send treats the messages sent from now on.
 void send_mode_set(SendMode mode);
 
+// When the last discarded chunk that carried is_last = 1 left, in nanoseconds of
+// Clock (clock.h): the time to the last chunk of an answer.
+double last_chunk_ns();
+
 // The payloads kept in SendMode::kCapture, oldest first; cleared by the caller.
 std::vector<std::vector<uint8_t>> &captured_payloads();
 
