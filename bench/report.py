@@ -55,11 +55,12 @@ def spread(runs, counter):
 
 
 def workloads(rows, groups):
-    seen = []
-    for g, w in rows:
-        if g in groups and w not in seen:
-            seen.append(w)
-    return seen
+    """The workloads of the groups, smallest body first (runs come in shuffled order)."""
+    sizes = {}
+    for (g, w), runs in rows.items():
+        if g in groups:
+            sizes[w] = runs[0]["body_bytes"]
+    return sorted(sizes, key=lambda w: (sizes[w], w))
 
 
 def phases_table(rows):

@@ -20,7 +20,9 @@
 /* What an element's id_table holds. All its entries are of one kind: text entries
  * (interface index -> GString) or message entries (interface index -> command message
  * behind 44 bytes of header room). The encoder and the release pass go by this field;
- * is_tlv is only the word that the element's header record carries. An empty table is
+ * is_tlv is only the word that the element's header record carries, except on an
+ * element whose entries a generator put in itself, leaving this field ACFG_ID_EMPTY: its
+ * entries are read as message entries when is_tlv is not 0. An empty table is
  * ACFG_ID_EMPTY; the first entry fixes the kind, and an operation that would add an entry
  * of the other kind is refused with ACFG_E_KIND. */
 typedef enum acfg_id_kind { ACFG_ID_EMPTY = 0, ACFG_ID_TEXT = 1, ACFG_ID_MSG = 2 } acfg_id_kind;

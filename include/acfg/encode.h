@@ -20,10 +20,12 @@
  *   (7 id, 7 lines, 2 key string) per key_table entry.
  * Elements follow the tree's list order; a receiver groups records by the type-0 ones.
  *
- * What id_table holds is read from the element's id_kind, never from is_tlv: is_tlv only
- * travels in the element header as the generator's hint to the requester. Where a pass
- * below says "by id_kind", an element whose id_kind is ACFG_ID_MSG is walked with the
- * message-entry walker and every other element with the text-entry walker. */
+ * What id_table holds is read from the element's id_kind once the library has set it;
+ * is_tlv then only travels in the element header as the generator's hint to the
+ * requester. An element whose id_kind is still ACFG_ID_EMPTY (a generator filled
+ * id_table itself) is read by is_tlv: message entries when it is not 0. Where a pass below
+ * says "by id_kind", message entries are walked with the message-entry walker and text
+ * entries with the text-entry walker. */
 #ifndef ACFG_ENCODE_H
 #define ACFG_ENCODE_H
 
@@ -43,6 +45,12 @@
 #define ACFG_TLV_MESSAGE 5u
 #define ACFG_TLV_KEYSTR 6u
 #define ACFG_TLV_KEY 7u
+
+/* Value lengths of the records of fixed size. */
+#define ACFG_TLV_ELEM_LEN 20u       /* element header: uuid, elem_id, elem_arg, flags, is_tlv */
+#define ACFG_TLV_DEPENDENCY_LEN 12u /* dep_uuid, dep_elem_id, conditional */
+#define ACFG_TLV_IFINDEX_LEN 4u     /* the interface index of an id_table entry */
+#define ACFG_TLV_KEY_ID_LEN 4u      /* the id of a key_table entry */
 
 /* User data of the encoding walkers: the type of the entry's key record, the array (the
  * address of the body's length word) and the capacity of the record area in bytes. */

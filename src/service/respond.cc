@@ -99,7 +99,12 @@ uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t 
 
   unsigned char *const body = buffer.get() + ACFG_RSP_CHUNK_HDR_SIZE;
   body_encode(hdl, body, bound);
-  acfg_service_info_cleanup(hdl);
   acfg_trace("ACFG: Sending Configuration. Response size = %d", static_cast<int>(total));
-  return chunks_send(handle, reply_sap, body, total);
+  const uint32_t status = chunks_send(handle, reply_sap, body, total);
+  // The tree is released once the requester has the last chunk: the release pass traces
+  // nothing and no result depends on it. The send buffer goes first, since one large
+  // block freed after the tree's many small ones would make the allocator merge them all.
+  buffer.reset();
+  acfg_service_info_cleanup(hdl);
+  return status;
 }

@@ -1,20 +1,38 @@
 // Encoding pass: appends the records of every element to the response body's TLV array.
 //
-// The record area that follows the body's length word:
+// This is where the response body is described; the headers and the README point here.
+// The body, all words in host byte order (B is the bound of the size pass):
 //
-//   +--------+--------+----------------+---------+
-//   | header (8 bytes) | value (length) | padding |   one record, tlv32_len_get(length + 8)
-//   +--------+--------+----------------+---------+   bytes; then the next record
+//   offset 0, 4 bytes   status       acfg_service_info.status
+//   offset 4, 4 bytes   length word  bytes of the record area taken by records; 0 before
+//                                    the encoding pass, advanced by each record appended
+//   offset 8, B bytes   record area  the records, back to back, then (when a message
+//                                    entry is left out or a record refused) zero bytes
 //
-// and, for one element, in this order (type: value):
-//   0: uuid, elem_id, elem_arg, flags, is_tlv           five host-order words
-//   1: dep_uuid, dep_elem_id, conditional               per dependency, list order
-//   2: text and its NUL                                 always, even when empty
-//   5: the L message bytes of the saved copy            when rxh is set
-//   3: interface index, then 2: text | 5: message       per id_table entry
-//   6: key string and NUL, then 2: text and NUL         per keystr_table entry
-//   7: id, 7: lines and NUL, then 2: key string and NUL per key_table entry
-// The record header's own layout belongs to the TLV array (platform/cli_tlv.h).
+// One record, as the command-line library's TLV array lays it out (platform/cli_tlv.h),
+// taking tlv32_len_get(length + 8) bytes of the area:
+//
+//   offset 0, 4 bytes   type
+//   offset 4, 4 bytes   length       value bytes, header and padding not counted
+//   offset 8, length    value
+//   then 0 to 3 bytes   padding      zero, up to the next multiple of 4
+//
+// The records of one element, in this order (type: value, its length):
+//   0: uuid, elem_id, elem_arg, flags, is_tlv      five words, ACFG_TLV_ELEM_LEN
+//   1: dep_uuid, dep_elem_id, conditional          three words, ACFG_TLV_DEPENDENCY_LEN;
+//                                                  one per dependency, in list order
+//   2: the text and its NUL                        n + 1; always, even when empty
+//   5: the L message bytes of the saved copy       L; when rxh is set
+//   per id_table entry, in the table's order:
+//     3: the interface index                       ACFG_TLV_IFINDEX_LEN
+//     then 2: the entry's text and NUL (text entries), or 5: the message's L bytes
+//     (message entries; left out for a null or bad message)
+//   per keystr_table entry: 6: the key and NUL, then 2: the text gathered under it and NUL
+//   per key_table entry: 7: the id (ACFG_TLV_KEY_ID_LEN), 7: lines and NUL, then 2: the key
+//     and NUL
+// Elements follow the tree's list order, and a receiver groups the records by the type-0
+// ones. Records are appended through wire/record.h, which writes them in place where the
+// platform's layout is the drawn one and otherwise calls acfg_tlv_add().
 #include <cstdint>
 #include <cstring>
 
@@ -24,7 +42,9 @@
 #include "trace/diag.h"
 #include "trace/trace.h"
 #include "wire/gstr.h"
+#include "wire/id_entries.h"
 #include "wire/prefetch.h"
+#include "wire/record.h"
 
 namespace {
 
@@ -33,7 +53,7 @@ const acfg_filter_ctx &ctx_of(gpointer ctx) {
 }
 
 void add(const acfg_filter_ctx &ctx, uint32_t type, uint32_t length, const void *value) {
-  acfg_tlv_add(ctx.array, ctx.capacity, type, length, value);
+  acfg::wire::record_add(ctx.array, ctx.capacity, type, length, value);
 }
 
 // A text record: the characters and their NUL.
@@ -47,7 +67,7 @@ void add_gstring(const acfg_filter_ctx &ctx, uint32_t type, const GString *s) {
 
 // The record of an id_table key: the 4 bytes of the interface index.
 void add_ifindex(const acfg_filter_ctx &ctx, gpointer key) {
-  add(ctx, ctx.type, sizeof(uint32_t), key);
+  add(ctx, ctx.type, ACFG_TLV_IFINDEX_LEN, key);
   acfg_trace("ACFG: Added TLV (%d)->(%d)", static_cast<int>(ctx.type),
              *static_cast<const int *>(key));
 }
@@ -61,15 +81,17 @@ void walk(GHashTable *table, GHFunc walker, acfg_filter_ctx ctx) {
 }  // namespace
 
 void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t capacity) {
+  acfg::wire::Lookahead ahead(hdl->elems);
   for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
-    acfg::wire::prefetch_ahead(elem);
+    ahead.step();
     acfg_element_info_tlv_add(elem, array, capacity);
   }
 }
 
 void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
   const acfg_filter_ctx ctx{ACFG_TLV_ELEM, array, capacity};
-  const uint32_t header[5] = {elem->uuid, elem->elem_id, elem->elem_arg, elem->flags, elem->is_tlv};
+  const uint32_t header[] = {elem->uuid, elem->elem_id, elem->elem_arg, elem->flags, elem->is_tlv};
+  static_assert(sizeof header == ACFG_TLV_ELEM_LEN);
   add(ctx, ACFG_TLV_ELEM, sizeof header, header);
   acfg_elem_dependency_info_tlv_add(elem, array, capacity);
   add_gstring(ctx, ACFG_TLV_TEXT, elem->text);
@@ -77,7 +99,7 @@ void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capac
     add(ctx, ACFG_TLV_MESSAGE, acfg::cmd_msg::saved_copy_length(elem->rxh),
         acfg::cmd_msg::saved_copy_message(elem->rxh));
   walk(elem->id_table,
-       elem->id_kind == ACFG_ID_MSG ? acfg_filter_tag_tlv_add : acfg_filter_str_tlv_add,
+       acfg::wire::holds_messages(elem) ? acfg_filter_tag_tlv_add : acfg_filter_str_tlv_add,
        {ACFG_TLV_IFINDEX, array, capacity});
   walk(elem->keystr_table, acfg_filter_keystr_tlv_add, {ACFG_TLV_KEYSTR, array, capacity});
   walk(elem->key_table, acfg_filter_key_tlv_add, {ACFG_TLV_KEY, array, capacity});
@@ -85,8 +107,9 @@ void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capac
 
 void acfg_elem_dependency_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
   for (const acfg_elem_dependency *dep = elem->deps; dep != nullptr; dep = dep->next) {
-    const uint32_t value[3] = {dep->dep_uuid, dep->dep_elem_id, dep->conditional};
-    acfg_tlv_add(array, capacity, ACFG_TLV_DEPENDENCY, sizeof value, value);
+    const uint32_t value[] = {dep->dep_uuid, dep->dep_elem_id, dep->conditional};
+    static_assert(sizeof value == ACFG_TLV_DEPENDENCY_LEN);
+    acfg::wire::record_add(array, capacity, ACFG_TLV_DEPENDENCY, sizeof value, value);
   }
 }
 
@@ -127,6 +150,7 @@ void acfg_filter_key_tlv_add(gpointer key, gpointer value, gpointer ctx) {
   const acfg_filter_ctx &c = ctx_of(ctx);
   const auto *keystr = static_cast<const char *>(key);
   const auto *info = static_cast<const acfg_key_info *>(value);
+  static_assert(sizeof info->id == ACFG_TLV_KEY_ID_LEN);
   add(c, c.type, sizeof info->id, &info->id);
   add_gstring(c, c.type, info->lines);
   acfg_trace("ACFG:acfg_filter_key_tlv_add Added TLV TAG(%d)->(%d)", static_cast<int>(c.type),

@@ -1,21 +1,20 @@
 // Size pass: an upper bound of the record area that the encoding pass fills, so that
 // the whole response body is allocated once. Each record is counted as the array stores
-// it, tlv32_len_get(value length + 8); a text value counts its NUL.
+// it, tlv32_len_get(value length + 8) (wire/record.h); a text value counts its NUL. The
+// records themselves are described in encode.cc.
 #include <cstring>
 
 #include "acfg/encode.h"
-#include "platform/cli_tlv.h"
 #include "render/cmd_msg.h"
 #include "trace/trace.h"
 #include "wire/gstr.h"
+#include "wire/id_entries.h"
 #include "wire/prefetch.h"
+#include "wire/record.h"
 
 namespace {
 
-// Room of a record whose value has length bytes.
-uint32_t record_room(uint32_t length) {
-  return tlv32_len_get(length + 8);
-}
+using acfg::wire::record_room;
 
 // Room of a text record holding n characters and the NUL.
 uint32_t text_room(size_t n) {
@@ -36,21 +35,22 @@ void table_size_add(GHashTable *table, GHFunc walker, uint32_t *total) {
 
 uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl) {
   uint32_t total = 0;
+  acfg::wire::Lookahead ahead(hdl->elems);
   for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
-    acfg::wire::prefetch_ahead(elem);
+    ahead.step();
     total += acfg_element_info_tlv_size_get(elem);
   }
   return total;
 }
 
 uint32_t acfg_element_info_tlv_size_get(acfg_elem_info *elem) {
-  uint32_t total = record_room(20) + acfg_elem_dependency_info_tlv_size_get(elem);
+  uint32_t total = record_room(ACFG_TLV_ELEM_LEN) + acfg_elem_dependency_info_tlv_size_get(elem);
   total += text_room(acfg::gstr::length(elem->text));
   if (elem->rxh != nullptr) total += record_room(acfg::cmd_msg::saved_copy_length(elem->rxh));
-  table_size_add(
-      elem->id_table,
-      elem->id_kind == ACFG_ID_MSG ? acfg_filter_tag_tlv_size_get : acfg_filter_str_tlv_size_get,
-      &total);
+  table_size_add(elem->id_table,
+                 acfg::wire::holds_messages(elem) ? acfg_filter_tag_tlv_size_get
+                                                  : acfg_filter_str_tlv_size_get,
+                 &total);
   table_size_add(elem->keystr_table, acfg_filter_keystr_tlv_size_get, &total);
   table_size_add(elem->key_table, acfg_filter_key_tlv_size_get, &total);
   return total;
@@ -59,17 +59,17 @@ uint32_t acfg_element_info_tlv_size_get(acfg_elem_info *elem) {
 uint32_t acfg_elem_dependency_info_tlv_size_get(acfg_elem_info *elem) {
   uint32_t total = 0;
   for (const acfg_elem_dependency *dep = elem->deps; dep != nullptr; dep = dep->next)
-    total += record_room(12);
+    total += record_room(ACFG_TLV_DEPENDENCY_LEN);
   return total;
 }
 
 void acfg_filter_str_tlv_size_get(gpointer, gpointer value, gpointer total) {
-  total_of(total) +=
-      record_room(4) + text_room(acfg::gstr::length(static_cast<const GString *>(value)));
+  total_of(total) += record_room(ACFG_TLV_IFINDEX_LEN) +
+                     text_room(acfg::gstr::length(static_cast<const GString *>(value)));
 }
 
 void acfg_filter_tag_tlv_size_get(gpointer, gpointer value, gpointer total) {
-  total_of(total) += record_room(4);
+  total_of(total) += record_room(ACFG_TLV_IFINDEX_LEN);
   if (value != nullptr) total_of(total) += record_room(acfg::cmd_msg::length(value));
 }
 
@@ -85,7 +85,7 @@ void acfg_filter_keystr_tlv_size_get(gpointer key, gpointer value, gpointer tota
 void acfg_filter_key_tlv_size_get(gpointer key, gpointer value, gpointer total) {
   const auto *info = static_cast<const acfg_key_info *>(value);
   acfg_trace("ACFG: (acfg_filter_key_tlv_size_get) size (%d)", static_cast<int>(total_of(total)));
-  total_of(total) += text_room(acfg::gstr::length(info->lines)) + record_room(4);
+  total_of(total) += text_room(acfg::gstr::length(info->lines)) + record_room(ACFG_TLV_KEY_ID_LEN);
   acfg_trace("ACFG: (acfg_filter_key_tlv_size_get) size (%d)", static_cast<int>(total_of(total)));
   total_of(total) += text_room(std::strlen(static_cast<const char *>(key)));
   acfg_trace("ACFG: (acfg_filter_key_tlv_size_get) size (%d)", static_cast<int>(total_of(total)));

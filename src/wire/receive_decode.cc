@@ -1,8 +1,8 @@
 // Decoding of a response body into plain records.
 //
-// The body: status word, array length word n, then n bytes of records as the TLV array
-// lays them out (platform/cli_tlv.h): type word, length word, length value bytes, padding
-// to a multiple of 4. Two passes over the records: the first checks that each lies wholly
+// The body, as src/wire/encode.cc describes it: status word, array length word n, then n
+// bytes of records, each a type word, a length word, the value and padding to a multiple
+// of 4. Two passes over the records: the first checks that each lies wholly
 // inside the n bytes and counts the records of each type, which bounds every list, so
 // that one block holds all decoded records; the second checks the order of each
 // element's records and fills the lists. Every read is bounded by the first pass.
@@ -11,8 +11,8 @@
 
 #include "acfg/encode.h"
 #include "acfg/receive.h"
-#include "platform/cli_tlv.h"
 #include "util/unaligned.h"
+#include "wire/record.h"
 
 using acfg::unaligned::load;
 
@@ -25,6 +25,7 @@ struct Record {
   uint32_t offset;  // body offset of its header
   uint32_t type;
   uint32_t length;
+  uint32_t room;  // bytes it takes, padding included
   const uint8_t *value;
 };
 
@@ -49,11 +50,12 @@ class RecordReader {
     rec->type = load(body_ + pos_);
     rec->length = load(body_ + pos_, 4);
     rec->value = body_ + pos_ + TLV32_HDR_LEN;
-    return known_type(rec->type) && rec->length <= left - TLV32_HDR_LEN &&
-           tlv32_len_get(rec->length + TLV32_HDR_LEN) <= left;
+    if (!known_type(rec->type) || rec->length > left - TLV32_HDR_LEN) return false;
+    rec->room = acfg::wire::record_room(rec->length);
+    return rec->room <= left;
   }
 
-  void skip(const Record &rec) { pos_ += tlv32_len_get(rec.length + TLV32_HDR_LEN); }
+  void skip(const Record &rec) { pos_ += rec.room; }
 
  private:
   const uint8_t *body_;
@@ -99,6 +101,7 @@ class ElementParser {
  public:
   ElementParser(RecordReader reader, void *block, const Layout &l)
       : in_(reader),
+        has_next_(in_.peek(&next_)),
         elems_(at<acfg_rsp_elem>(block, l.elems)),
         deps_(at<acfg_rsp_dep>(block, l.deps)),
         intfs_(at<acfg_rsp_intf>(block, l.intfs)),
@@ -122,21 +125,18 @@ class ElementParser {
  private:
   // Takes the next record when it has the type (and, if not 0, the exact length).
   bool take(uint32_t type, Record *rec, uint32_t length = 0) {
-    Record next{};
-    // The first pass has proved every record whole, so peek fails only at the end.
-    if (!in_.peek(&next) || next.type != type || (length != 0 && next.length != length)) {
+    if (!next_is(type) || (length != 0 && next_.length != length)) {
       fault_ = in_.offset();
       return false;
     }
-    in_.skip(next);
-    *rec = next;
+    *rec = next_;
+    in_.skip(next_);
+    // The first pass has proved every record whole, so peek fails only at the end.
+    has_next_ = in_.peek(&next_);
     return true;
   }
 
-  bool next_is(uint32_t type) const {
-    Record next{};
-    return in_.peek(&next) && next.type == type;
-  }
+  bool next_is(uint32_t type) const { return has_next_ && next_.type == type; }
 
   // A text record: its value must end in the NUL that the sender counts.
   bool take_text(uint32_t type, const char **text, uint32_t *len) {
@@ -161,7 +161,7 @@ class ElementParser {
 
   bool element(acfg_rsp_elem *e) {
     Record rec{};
-    if (!take(ACFG_TLV_ELEM, &rec, 20)) return false;
+    if (!take(ACFG_TLV_ELEM, &rec, ACFG_TLV_ELEM_LEN)) return false;
     e->uuid = load(rec.value);
     e->elem_id = load(rec.value, 4);
     e->elem_arg = load(rec.value, 8);
@@ -170,7 +170,7 @@ class ElementParser {
 
     e->deps = deps_;
     for (; next_is(ACFG_TLV_DEPENDENCY); ++e->dep_count) {
-      if (!take(ACFG_TLV_DEPENDENCY, &rec, 12)) return false;
+      if (!take(ACFG_TLV_DEPENDENCY, &rec, ACFG_TLV_DEPENDENCY_LEN)) return false;
       acfg_rsp_dep *d = deps_++;
       d->dep_uuid = load(rec.value);
       d->dep_elem_id = load(rec.value, 4);
@@ -232,6 +232,8 @@ class ElementParser {
   }
 
   RecordReader in_;
+  Record next_{};  // the record at in_'s position, when has_next_
+  bool has_next_;
   acfg_rsp_elem *elems_;
   acfg_rsp_dep *deps_;
   acfg_rsp_intf *intfs_;

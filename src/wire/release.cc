@@ -4,6 +4,7 @@
 #include "acfg/encode.h"
 #include "elem/elem_index.h"
 #include "render/cmd_msg.h"
+#include "wire/id_entries.h"
 #include "wire/prefetch.h"
 
 namespace {
@@ -27,9 +28,10 @@ gboolean release_message_entry(gpointer key, gpointer value, gpointer unused) {
 void acfg_service_info_cleanup(acfg_service_info *hdl) {
   if (hdl == nullptr) return;
   acfg_elem_info *elem = hdl->elems;
+  acfg::wire::Lookahead ahead(elem);
   while (elem != nullptr) {
     acfg_elem_info *next = elem->next;
-    acfg::wire::prefetch_ahead(elem);
+    ahead.step();
     acfg_element_info_cleanup(elem);
     elem = next;
   }
@@ -40,7 +42,7 @@ void acfg_service_info_cleanup(acfg_service_info *hdl) {
 void acfg_element_info_cleanup(acfg_elem_info *elem) {
   acfg_elem_dependency_cleanup(elem);
   release_table(elem->id_table,
-                elem->id_kind == ACFG_ID_MSG ? release_message_entry : acfg_filter_str_cleanup);
+                acfg::wire::holds_messages(elem) ? release_message_entry : acfg_filter_str_cleanup);
   release_table(elem->keystr_table, acfg_filter_keystr_cleanup);
   release_table(elem->key_table, acfg_filter_key_cleanup);
   if (elem->text != nullptr) g_string_free(elem->text, TRUE);

@@ -215,6 +215,31 @@ TEST_F(EncodeTest, EntriesAreEncodedByWhatTheTableHoldsNotByIsTlv) {
   EXPECT_EQ(word_at(&body[4]), bound_);
 }
 
+// A generator may fill id_table itself and say what it holds only through is_tlv, leaving
+// id_kind unset: its entries are then read by is_tlv.
+TEST_F(EncodeTest, EntriesFilledByTheGeneratorAreReadByIsTlv) {
+  const Bytes message = command_message(72);
+  acfg_elem_info *msg_elem = elem_add(tree_.get(), 5, 1);
+  g_hash_table_insert(msg_elem->id_table, ifindex_key(4), copy_block(message) + 44);
+  msg_elem->is_tlv = 1;
+  acfg_elem_info *text_elem = elem_add(tree_.get(), 5, 2);
+  g_hash_table_insert(text_elem->id_table, ifindex_key(3), g_string_new("t3"));
+  ASSERT_EQ(msg_elem->id_kind, ACFG_ID_EMPTY);
+  ASSERT_EQ(text_elem->id_kind, ACFG_ID_EMPTY);
+
+  const Bytes body = encode();
+  EXPECT_EQ(records_of(body), (std::vector<Rec>{{0, words({5, 2, 0, 0, 0})},
+                                                {2, {0}},
+                                                {3, words({3})},
+                                                {2, text_value("t3")},
+                                                {0, words({5, 1, 0, 0, 1})},
+                                                {2, {0}},
+                                                {3, words({4})},
+                                                {5, message}}));
+  EXPECT_EQ(bound_, 2 * (L(28) + L(9) + L(12)) + L(72 + 8) + L(2 + 9));
+  EXPECT_EQ(word_at(&body[4]), bound_);
+}
+
 TEST_F(EncodeTest, RefusedRecordIsPrintedInHexAndEncodingGoesOn) {
   acfg_elem_info *e = elem_add(tree_.get(), 5, 1);
   g_string_append(e->text, "a");

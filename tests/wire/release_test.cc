@@ -56,7 +56,8 @@ long blocks_in_use() {
 }
 
 // A tree with content of every kind, on both kinds of per-interface entries, with is_tlv
-// saying the opposite of what the tables hold on two of the elements.
+// saying the opposite of what the tables hold on two of the elements, and entries of
+// both kinds that the generator put in itself.
 void tree_fill(acfg_service_info *hdl) {
   const Bytes message = command_message(120);
   acfg_elem_info *texts = elem_add(hdl, 5, 1);
@@ -78,6 +79,13 @@ void tree_fill(acfg_service_info *hdl) {
   acfg_elem_info *texts_marked = elem_add(hdl, 5, 3);
   text_entry_add(texts_marked, 5, "c");
   texts_marked->is_tlv = 1;
+
+  // Filled by the generator itself, which says what the table holds only through is_tlv.
+  acfg_elem_info *messages_by_hand = elem_add(hdl, 5, 4);
+  g_hash_table_insert(messages_by_hand->id_table, ifindex_key(6), copy_block(message) + 44);
+  messages_by_hand->is_tlv = 1;
+  acfg_elem_info *texts_by_hand = elem_add(hdl, 5, 5);
+  g_hash_table_insert(texts_by_hand->id_table, ifindex_key(7), g_string_new("d"));
 }
 
 TEST(Release, EveryBlockOfTheTreeIsFreedOnce) {
