@@ -1,7 +1,7 @@
 // Memory of the largest interface workloads: the peak resident size of a process that
-// builds the tree and answers with it, and the heap that the tree holds against the
-// bytes of text it carries. Each workload runs in a process of its own, so that its peak
-// is its own.
+// builds the tree and answers with it, the heap that the tree holds against the bytes of
+// text it carries, and what the reuse cache (acfg/reuse.h) keeps of the tree once it is
+// answered. Each workload runs in a process of its own, so that its peak is its own.
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "acfg/encode.h"
 #include "acfg/respond.h"
+#include "acfg/reuse.h"
 #include "fixtures.h"
 #include "transport.h"
 #include "workload.h"
@@ -46,13 +47,15 @@ void measure(const Workload &w) {
   send_mode_set(SendMode::kDiscard);
   const uint32_t status = acfg_respond(hdl, local_handle(), local_request());
   send_mode_set(SendMode::kForward);
+  const size_t kept_heap = heap_in_use() - heap_before;
   std::printf(
       "memory/%s: %u elements, %llu text bytes, body %llu bytes; tree %zu heap bytes "
-      "(%.2f x text); peak RSS %.1f MB (%.1f MB before the tree was built)%s\n",
+      "(%.2f x text); peak RSS %.1f MB (%.1f MB before the tree was built); after the "
+      "answer the reuse cache holds %zu bytes by its count, %zu heap bytes in all%s\n",
       w.name.c_str(), w.elements, static_cast<unsigned long long>(w.text_bytes),
       static_cast<unsigned long long>(body), tree_bytes,
       static_cast<double>(tree_bytes) / static_cast<double>(w.text_bytes),
-      status_kb("VmHWM") / 1024.0, steps_peak_kb / 1024.0,
+      status_kb("VmHWM") / 1024.0, steps_peak_kb / 1024.0, acfg_reuse_cache_bytes(), kept_heap,
       status == ACFG_OK ? "" : " (respond failed)");
 }
 

@@ -28,6 +28,7 @@
 #include "acfg/render.h"
 #include "acfg/request.h"
 #include "acfg/respond.h"
+#include "acfg/reuse.h"
 #include "acfg/runtime.h"
 #include "acfg/service.h"
 #include "acfg/snmp.h"

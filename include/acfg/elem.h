@@ -68,6 +68,9 @@ typedef struct acfg_elem_info {
   acfg_elem_dependency *deps;
   struct acfg_elem_info *next;
   acfg_id_kind id_kind; /* kind of every entry of id_table */
+  /* id_table, key_table and keystr_table as acfg_elem_info_create() made them: only these
+   * go back to the reuse cache (acfg/reuse.h), never a table put in their place. */
+  GHashTable *made_tables[3];
 } acfg_elem_info;
 
 typedef struct acfg_service_info {

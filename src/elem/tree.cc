@@ -4,12 +4,14 @@
 // response carries them newest first; an index beside the element list (elem_index.h)
 // finds elements without walking it, so that building a tree of n elements costs n, not
 // n squared. Records are allocated with the C library so that exhaustion comes back as
-// ACFG_E_NOMEM instead of aborting the service.
+// ACFG_E_NOMEM instead of aborting the service; records, tables and texts come from the
+// reuse cache of released trees first (reuse_cache.h).
 #include <cstdlib>
 
 #include "acfg/elem.h"
 #include "elem/elem_index.h"
 #include "elem/elem_internal.h"
+#include "elem/reuse_cache.h"
 #include "trace/trace.h"
 
 namespace {
@@ -46,17 +48,19 @@ void acfg_srv_default_uuid_set(acfg_service_info *hdl, uint32_t uuid) {
 
 acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_id, uint32_t elem_arg,
                                       acfg_elem_info *next) {
-  auto *elem = static_cast<acfg_elem_info *>(std::calloc(1, sizeof(acfg_elem_info)));
+  using acfg::reuse::Keys;
+  acfg::reuse::Cache &cache = acfg::reuse::local();
+  acfg_elem_info *elem = acfg::reuse::elem_take(cache);
   if (elem == nullptr) return nullptr;
   elem->uuid = uuid;
   elem->elem_id = elem_id;
   elem->elem_arg = elem_arg;
   elem->next = next;
   elem->id_kind = ACFG_ID_EMPTY;
-  elem->text = g_string_sized_new(kTextRoom);
-  elem->id_table = g_hash_table_new(g_int_hash, g_int_equal);
-  elem->key_table = g_hash_table_new(g_str_hash, g_str_equal);
-  elem->keystr_table = g_hash_table_new(g_str_hash, g_str_equal);
+  elem->text = acfg::reuse::text_take(cache, kTextRoom);
+  elem->made_tables[0] = elem->id_table = acfg::reuse::table_take(cache, Keys::kInt);
+  elem->made_tables[1] = elem->key_table = acfg::reuse::table_take(cache, Keys::kStr);
+  elem->made_tables[2] = elem->keystr_table = acfg::reuse::table_take(cache, Keys::kStr);
   return elem;
 }
 
@@ -96,7 +100,7 @@ uint32_t acfg_elem_property_set(acfg_service_info *hdl, uint32_t elem_id, uint32
 acfg_elem_dependency *acfg_elem_dependency_create(uint32_t dep_uuid, uint32_t dep_elem_id,
                                                   uint32_t conditional,
                                                   acfg_elem_dependency *next) {
-  auto *dep = static_cast<acfg_elem_dependency *>(std::calloc(1, sizeof(acfg_elem_dependency)));
+  acfg_elem_dependency *dep = acfg::reuse::dep_take(acfg::reuse::local());
   if (dep == nullptr) return nullptr;
   dep->dep_uuid = dep_uuid;
   dep->dep_elem_id = dep_elem_id;

@@ -3,18 +3,24 @@
 
 #include "acfg/encode.h"
 #include "elem/elem_index.h"
+#include "elem/reuse_cache.h"
 #include "render/cmd_msg.h"
 #include "wire/id_entries.h"
 #include "wire/prefetch.h"
 
 namespace {
 
-// Removes every entry of the table through the walker, then destroys the table. An empty
-// table is not walked, as a walk visits every bucket.
-void release_table(GHashTable *table, GHRFunc walker) {
+// Removes every entry of the table through the walker, then hands the emptied table to
+// the reuse cache when acfg_elem_info_create() made it, else destroys it. An empty table
+// is not walked, as a walk visits every bucket.
+void release_table(acfg::reuse::Cache &cache, GHashTable *table, GHRFunc walker,
+                   const GHashTable *made, acfg::reuse::Keys keys) {
   if (table == nullptr) return;
   if (g_hash_table_size(table) != 0) g_hash_table_foreach_remove(table, walker, nullptr);
-  g_hash_table_destroy(table);
+  if (table == made)
+    acfg::reuse::table_give(cache, table, keys);
+  else
+    g_hash_table_destroy(table);
 }
 
 // Message entry: the key, and the copy block that begins 44 bytes before the message.
@@ -40,21 +46,26 @@ void acfg_service_info_cleanup(acfg_service_info *hdl) {
 }
 
 void acfg_element_info_cleanup(acfg_elem_info *elem) {
+  using acfg::reuse::Keys;
+  acfg::reuse::Cache &cache = acfg::reuse::local();
   acfg_elem_dependency_cleanup(elem);
-  release_table(elem->id_table,
-                acfg::wire::holds_messages(elem) ? release_message_entry : acfg_filter_str_cleanup);
-  release_table(elem->keystr_table, acfg_filter_keystr_cleanup);
-  release_table(elem->key_table, acfg_filter_key_cleanup);
-  if (elem->text != nullptr) g_string_free(elem->text, TRUE);
+  release_table(cache, elem->id_table,
+                acfg::wire::holds_messages(elem) ? release_message_entry : acfg_filter_str_cleanup,
+                elem->made_tables[0], Keys::kInt);
+  release_table(cache, elem->keystr_table, acfg_filter_keystr_cleanup, elem->made_tables[2],
+                Keys::kStr);
+  release_table(cache, elem->key_table, acfg_filter_key_cleanup, elem->made_tables[1], Keys::kStr);
+  if (elem->text != nullptr) acfg::reuse::text_give(cache, elem->text);
   std::free(elem->rxh);
-  std::free(elem);
+  acfg::reuse::elem_give(cache, elem);
 }
 
 void acfg_elem_dependency_cleanup(acfg_elem_info *elem) {
+  acfg::reuse::Cache &cache = acfg::reuse::local();
   acfg_elem_dependency *dep = elem->deps;
   while (dep != nullptr) {
     acfg_elem_dependency *next = dep->next;
-    std::free(dep);
+    acfg::reuse::dep_give(cache, dep);
     dep = next;
   }
   elem->deps = nullptr;

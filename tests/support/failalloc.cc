@@ -2,6 +2,8 @@
 // itself is not wrapped, so the C library's allocator is reached here by its plain name.
 #include "support/failalloc.h"
 
+#include "acfg/reuse.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -81,3 +83,9 @@ char *__wrap_strndup(const char *text, size_t limit) {
   return failalloc::next_fails() ? nullptr : strndup(text, limit);
 }
 }
+
+namespace {
+// Every allocation of the library must be there to fail: the reuse cache, which would
+// serve some of them from trees released before, is off in these programs.
+const bool reuse_cache_off = (acfg_reuse_cache_limit_set(0), true);
+}  // namespace

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "acfg/encode.h"
+#include "acfg/reuse.h"
 #include "support/tree_builder.h"
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -88,7 +89,14 @@ void tree_fill(acfg_service_info *hdl) {
   g_hash_table_insert(texts_by_hand->id_table, ifindex_key(7), g_string_new("d"));
 }
 
-TEST(Release, EveryBlockOfTheTreeIsFreedOnce) {
+// Runs the test body with the reuse cache off, so that a release frees every block.
+class ReleaseWithoutCache : public testing::Test {
+ protected:
+  void SetUp() override { acfg_reuse_cache_limit_set(0); }
+  void TearDown() override { acfg_reuse_cache_limit_set(ACFG_REUSE_CACHE_LIMIT_DEFAULT); }
+};
+
+TEST_F(ReleaseWithoutCache, EveryBlockOfTheTreeIsFreedOnce) {
   // GLib sets up process-wide state on first use; a first round leaves only the tree.
   for (int round = 0; round < 2; ++round) {
     const long before = blocks_in_use();
@@ -100,6 +108,28 @@ TEST(Release, EveryBlockOfTheTreeIsFreedOnce) {
     acfg_service_info_cleanup(hdl);
     if (round == 1) {
       EXPECT_EQ(blocks_in_use(), before) << "blocks of the tree: " << built - before;
+    }
+  }
+}
+
+// With the cache on, what a release keeps is freed by emptying the cache: no block of the
+// tree is lost, and none is freed twice when a tree built from the cache is released.
+TEST(Release, EmptiedCacheHoldsNoBlockOfTheTree) {
+  acfg_reuse_cache_empty();
+  for (int round = 0; round < 3; ++round) {
+    const long before = blocks_in_use();
+    for (int tree = 0; tree < 2; ++tree) {  // the second is built from what the first left
+      acfg_service_info *hdl = nullptr;
+      acfg_hdl_init(&hdl);
+      ASSERT_NE(hdl, nullptr);
+      tree_fill(hdl);
+      acfg_service_info_cleanup(hdl);
+      EXPECT_GT(acfg_reuse_cache_bytes(), 0u);
+    }
+    acfg_reuse_cache_empty();
+    EXPECT_EQ(acfg_reuse_cache_bytes(), 0u);
+    if (round != 0) {
+      EXPECT_EQ(blocks_in_use(), before);
     }
   }
 }

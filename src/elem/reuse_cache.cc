@@ -1,0 +1,199 @@
+// The reuse cache of released trees (see acfg/reuse.h and reuse_cache.h).
+//
+// One cache per thread, so that no lock is taken: records are kept in lists linked
+// through their own next field, tables and texts in stacks that grow with realloc. A
+// give that would pass the limit, or whose stack cannot grow, frees the object as the
+// release pass did before the cache.
+#include "elem/reuse_cache.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "acfg/reuse.h"
+
+namespace acfg::reuse {
+
+namespace {
+
+// An empty table as the allocator holds it: GLib's header and its three 8-slot arrays.
+constexpr size_t kTableBytes = sizeof(void *) == 8 ? 208 : 160;
+// Texts with more room than this are freed: the cache is for the many small ones.
+constexpr size_t kTextRoomMax = 1024;
+
+std::atomic<size_t> cache_limit{ACFG_REUSE_CACHE_LIMIT_DEFAULT};
+
+class Stack {
+ public:
+  bool push(void *item) {
+    if (count_ == room_) {
+      const size_t room = room_ != 0 ? 2 * room_ : 64;
+      void *grown = std::realloc(items_, room * sizeof *items_);
+      if (grown == nullptr) return false;
+      items_ = static_cast<void **>(grown);
+      room_ = room;
+    }
+    items_[count_++] = item;
+    return true;
+  }
+  void *pop() { return count_ != 0 ? items_[--count_] : nullptr; }
+  void release() {
+    std::free(items_);
+    *this = Stack();
+  }
+
+ private:
+  void **items_ = nullptr;
+  size_t count_ = 0, room_ = 0;
+};
+
+}  // namespace
+
+class Cache {
+ public:
+  Cache() = default;
+  Cache(const Cache &) = delete;
+  Cache &operator=(const Cache &) = delete;
+  ~Cache() { empty(); }
+
+  // Takes n bytes into the cache's account when they fit under the limit.
+  bool admit(size_t n) {
+    if (bytes_ + n > cache_limit.load(std::memory_order_relaxed)) return false;
+    bytes_ += n;
+    return true;
+  }
+  void discharge(size_t n) { bytes_ -= n; }
+  size_t bytes() const { return bytes_; }
+
+  void empty() {
+    while (acfg_elem_info *elem = elems) {
+      elems = elem->next;
+      std::free(elem);
+    }
+    while (acfg_elem_dependency *dep = deps) {
+      deps = dep->next;
+      std::free(dep);
+    }
+    for (Stack &s : tables) {
+      while (void *table = s.pop()) g_hash_table_destroy(static_cast<GHashTable *>(table));
+      s.release();
+    }
+    while (void *text = texts.pop()) g_string_free(static_cast<GString *>(text), TRUE);
+    texts.release();
+    bytes_ = 0;
+  }
+
+  acfg_elem_info *elems = nullptr;
+  acfg_elem_dependency *deps = nullptr;
+  Stack tables[2];
+  Stack texts;
+
+ private:
+  size_t bytes_ = 0;
+};
+
+namespace {
+
+thread_local Cache cache;
+
+size_t text_bytes(const GString *text) {
+  return sizeof(GString) + text->allocated_len;
+}
+
+// A zeroed record from the list linked through its next field, or a new one.
+template <typename Record>
+Record *record_take(Cache &c, Record *&list) {
+  Record *record = list;
+  if (record == nullptr) return static_cast<Record *>(std::calloc(1, sizeof *record));
+  list = record->next;
+  c.discharge(sizeof *record);
+  std::memset(static_cast<void *>(record), 0, sizeof *record);
+  return record;
+}
+
+template <typename Record>
+void record_give(Cache &c, Record *&list, Record *record) {
+  if (!c.admit(sizeof *record)) {
+    std::free(record);
+    return;
+  }
+  record->next = list;
+  list = record;
+}
+
+}  // namespace
+
+Cache &local() {
+  return cache;
+}
+
+acfg_elem_info *elem_take(Cache &c) {
+  return record_take(c, c.elems);
+}
+
+void elem_give(Cache &c, acfg_elem_info *elem) {
+  record_give(c, c.elems, elem);
+}
+
+acfg_elem_dependency *dep_take(Cache &c) {
+  return record_take(c, c.deps);
+}
+
+void dep_give(Cache &c, acfg_elem_dependency *dep) {
+  record_give(c, c.deps, dep);
+}
+
+GHashTable *table_take(Cache &c, Keys keys) {
+  if (void *table = c.tables[static_cast<int>(keys)].pop()) {
+    c.discharge(kTableBytes);
+    return static_cast<GHashTable *>(table);
+  }
+  return keys == Keys::kInt ? g_hash_table_new(g_int_hash, g_int_equal)
+                            : g_hash_table_new(g_str_hash, g_str_equal);
+}
+
+void table_give(Cache &c, GHashTable *table, Keys keys) {
+  if (!c.admit(kTableBytes)) {
+    g_hash_table_destroy(table);
+  } else if (!c.tables[static_cast<int>(keys)].push(table)) {
+    c.discharge(kTableBytes);
+    g_hash_table_destroy(table);
+  }
+}
+
+GString *text_take(Cache &c, size_t room) {
+  if (auto *text = static_cast<GString *>(c.texts.pop())) {
+    c.discharge(text_bytes(text));
+    if (text->allocated_len > room) {
+      g_string_truncate(text, 0);
+      return text;
+    }
+    g_string_free(text, TRUE);
+  }
+  return g_string_sized_new(room);
+}
+
+void text_give(Cache &c, GString *text) {
+  const size_t bytes = text_bytes(text);
+  if (text->allocated_len > kTextRoomMax || !c.admit(bytes)) {
+    g_string_free(text, TRUE);
+  } else if (!c.texts.push(text)) {
+    c.discharge(bytes);
+    g_string_free(text, TRUE);
+  }
+}
+
+}  // namespace acfg::reuse
+
+void acfg_reuse_cache_limit_set(size_t bytes) {
+  acfg::reuse::cache_limit.store(bytes, std::memory_order_relaxed);
+  if (acfg::reuse::cache.bytes() > bytes) acfg::reuse::cache.empty();
+}
+
+void acfg_reuse_cache_empty(void) {
+  acfg::reuse::cache.empty();
+}
+
+size_t acfg_reuse_cache_bytes(void) {
+  return acfg::reuse::cache.bytes();
+}
