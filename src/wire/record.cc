@@ -7,7 +7,7 @@ namespace acfg::wire {
 
 namespace {
 
-using record_detail::load;
+using unaligned::load;
 
 constexpr unsigned char kFill = 0xA5;
 
@@ -33,9 +33,9 @@ bool records_placed() {
     return false;
   const unsigned char *const area = array + sizeof(uint32_t);
   const unsigned char pad[3] = {0, 0, 0};
-  if (load(array) != 24 || load(area) != 0x01020304u || load(area + 4) != sizeof value ||
+  if (load(array) != 24 || load(area) != 0x01020304u || load(area, 4) != sizeof value ||
       std::memcmp(area + 8, value, sizeof value) != 0 || std::memcmp(area + 13, pad, 3) != 0 ||
-      load(area + 16) != ACFG_TLV_KEY || load(area + 20) != 0)
+      load(area, 16) != ACFG_TLV_KEY || load(area, 20) != 0)
     return false;
   for (const unsigned char *at = area + 24; at < array + sizeof array; ++at)
     if (*at != kFill) return false;

@@ -17,6 +17,7 @@
 
 #include "acfg/encode.h"
 #include "platform/cli_tlv.h"
+#include "util/unaligned.h"
 
 namespace acfg::wire {
 
@@ -34,16 +35,6 @@ namespace record_detail {
 constexpr uint32_t kAlign = 4;
 // Values of n from which n + 3 no longer fits in 32 bits: left to tlv32_len_get.
 constexpr uint32_t kRoomMax = UINT32_MAX - (kAlign - 1);
-
-inline uint32_t load(const unsigned char *at) {
-  uint32_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-inline void store(unsigned char *at, uint32_t word) {
-  std::memcpy(at, &word, sizeof word);
-}
 
 }  // namespace record_detail
 
@@ -70,7 +61,7 @@ inline void record_add(void *array, uint32_t capacity, uint32_t type, uint32_t l
     return;
   }
   auto *const length_word = static_cast<unsigned char *>(array);
-  const uint32_t used = load(length_word);
+  const uint32_t used = unaligned::load(length_word);
   // 64 bits, so that no sum wraps; a record the platform would refuse takes its path.
   const uint64_t room = (uint64_t{length} + TLV32_HDR_LEN + kAlign - 1) & ~uint64_t{kAlign - 1};
   if (used > capacity || used % kAlign != 0 || room > capacity - used) {
@@ -78,11 +69,11 @@ inline void record_add(void *array, uint32_t capacity, uint32_t type, uint32_t l
     return;
   }
   unsigned char *const at = length_word + sizeof(uint32_t) + used;
-  store(at, type);
-  store(at + 4, length);
+  unaligned::store(at, 0, type);
+  unaligned::store(at, 4, length);
   std::memcpy(at + TLV32_HDR_LEN, value, length);
   std::memset(at + TLV32_HDR_LEN + length, 0, room - TLV32_HDR_LEN - length);
-  store(length_word, used + static_cast<uint32_t>(room));
+  unaligned::store(length_word, 0, used + static_cast<uint32_t>(room));
 }
 
 }  // namespace acfg::wire
