@@ -4,8 +4,11 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+
 #include "acfg/trace.h"
 #include "platform/msg.h"
+#include "trace/diag.h"
 
 namespace {
 
@@ -16,6 +19,20 @@ acfg_cfg_gen_fn acfg_gen_hook = nullptr;
 // definition in the process's global scope wins: the executable's, then the libraries'.
 __attribute__((constructor)) void acfg_gen_hook_find() {
   acfg_gen_hook = reinterpret_cast<acfg_cfg_gen_fn>(dlsym(RTLD_DEFAULT, ACFG_GEN_HOOK_SYMBOL));
+}
+
+// A request that the service's own generator should answer, in a program without one:
+// nothing is sent, so the requester only times out. Said once per process, on the error
+// stream, with what the program lacks.
+void no_generator_report(uint32_t sap) {
+  static std::atomic<bool> reported{false};
+  if (reported.exchange(true)) return;
+  acfg::diag_err(
+      "acfg: a generation request on SAP %u is not answered: this program has no generator. "
+      "The library found no symbol \"%s\" when it was loaded; define it (<acfg/service.h> "
+      "declares it) and export it from the executable: acfg_service(TARGET) in CMake, or "
+      "link with -Wl,--export-dynamic-symbol=%s or -rdynamic.\n",
+      sap, ACFG_GEN_HOOK_SYMBOL, ACFG_GEN_HOOK_SYMBOL);
 }
 
 // Option bit that a service's handle carries for generation requests.
@@ -49,7 +66,11 @@ int32_t acfg_process_msg(struct msg_handle *handle, struct msg *msg, uintptr_t c
   const int32_t row = acfg_cfg_cb_table_search_by_sap(msg_sap_get(handle));
   const bool runs =
       row < 0 || !suppressed_by_row(acfg_cfg_type_get(msg), acfg_cfg_cb_table[row].flags);
-  if (runs && acfg_gen_hook != nullptr) acfg_gen_hook(handle, msg, ctx);
+  if (!runs) return 0;
+  if (acfg_gen_hook != nullptr)
+    acfg_gen_hook(handle, msg, ctx);
+  else
+    no_generator_report(msg_sap_get(handle));
   return 0;
 }
 
