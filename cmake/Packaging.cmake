@@ -3,7 +3,7 @@
 #   libacfg1     the shared libraries: libacfg and its platform stand-in libacfgplatform
 #   libacfg-dev  the public and platform headers, the development links, the CMake package
 #                (find_package(acfg)) and the pkg-config file
-#   acfg-tools   acfgctl and its manual page
+#   acfg-tools   acfgctl, its manual page and its bash completion
 #
 # Install rules that name no component belong to libacfg-dev; the libraries and the tools
 # name their own. The packages install under the prefix the build was configured with

@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/cli_ifname.h"
 #include "tools/acfgctl_fixture.h"
@@ -254,6 +257,87 @@ TEST_F(OnTerminal, ThePagerIsLeftOutWhereItDoesNotBelong) {
                              "printing directly\n"),
             std::string::npos)
       << missing.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The words that bash offers for the last word of line (empty after a final blank), with
+// the completion script that the build wrote for acfgctl loaded as bash-completion does.
+class Completion : public Acfgctl {
+ protected:
+  std::set<std::string> complete(const std::string &line) {
+    std::string words;
+    int count = 0;
+    for (size_t at = 0; at <= line.size(); ++count) {
+      size_t blank = std::min(line.find(' ', at), line.size());
+      words += "'" + line.substr(at, blank - at) + "' ";
+      at = blank + 1;
+    }
+    std::ofstream(file("complete.sh"))
+        << "source '" << ACFGCTL_COMPLETION << "'\n"
+        << "COMP_WORDS=(" << words << "); COMP_CWORD=" << count - 1 << "\n"
+        << "_acfgctl; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    std::string command =
+        "bash --norc " + file("complete.sh").string() + " >" + file("words").string();
+    EXPECT_EQ(std::system(command.c_str()), 0) << line;
+    std::set<std::string> offered;
+    std::ifstream in(file("words"));
+    for (std::string word; std::getline(in, word);)
+      if (!word.empty()) offered.insert(word);
+    return offered;
+  }
+
+  // The options that a command's --help lists.
+  std::set<std::string> options_in_help(const std::string &command) {
+    std::set<std::string> options;
+    const std::string help = run(command + " --help").out;
+    const std::regex option_line(R"(\n  (-\w,)?(--[a-z-]+))");
+    for (std::sregex_iterator it(help.begin(), help.end(), option_line), end; it != end; ++it) {
+      if ((*it)[1].matched) options.insert((*it)[1].str().substr(0, 2));
+      options.insert((*it)[2].str());
+    }
+    return options;
+  }
+};
+
+TEST_F(Completion, OffersTheOptionsOfEachCommandAsItsHelpListsThem) {
+  for (const char *command : {"show-run", "capture", "decode"}) {
+    SCOPED_TRACE(command);
+    const std::set<std::string> in_help = options_in_help(command);
+    ASSERT_GT(in_help.size(), 3u);
+    EXPECT_EQ(complete(std::string("acfgctl ") + command + " -"), in_help);
+  }
+  const std::set<std::string> top = complete("acfgctl ");
+  for (const char *command : {"show-run", "capture", "decode", "--help", "--version"})
+    EXPECT_EQ(top.count(command), 1u) << command;
+  EXPECT_EQ(top.count("completion"), 0u) << "the hidden command is offered";
+}
+
+TEST_F(Completion, CompletesWordsValuesAndFiles) {
+  std::ofstream(file("capture.bin")) << "";
+  const std::string dir = dir_.string();
+  struct Case {
+    std::string line;
+    std::set<std::string> offered;
+  };
+  const Case cases[] = {
+      {"acfgctl sh", {"show-run"}},
+      {"acfgctl show-run --vl", {"--vlan"}},
+      {"acfgctl show-run --sap 2001 --js", {"--json"}},
+      {"acfgctl show-run --sap ", {}},  // a value: nothing to offer
+      {"acfgctl show-run --vlan 1", {}},
+      {"acfgctl capture --no", {}},  // capture prints nothing to page
+      {"acfgctl capture -o " + dir + "/cap", {dir + "/capture.bin"}},
+      {"acfgctl capture --output " + dir + "/cap", {dir + "/capture.bin"}},
+      {"acfgctl decode " + dir + "/cap", {dir + "/capture.bin"}},
+      {"acfgctl decode --body --no", {"--no-pager"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(complete(c.line), c.offered);
+  }
 }
 
 }  // namespace

@@ -129,8 +129,10 @@ TEST_F(Packages, DevHoldsHeadersLinksAndBuildFiles) {
 
 TEST_F(Packages, ToolsHoldAcfgctlStrippedAndItsManualPage) {
   fs::path prefix = unpack("acfg-tools");
-  expect_files(prefix, {"bin/acfgctl", "share/man/man1/acfgctl.1.gz"},
-               {"include/acfg/acfg.h", std::string(ACFG_LIBDIR) + "/libacfg.so.1"});
+  expect_files(
+      prefix,
+      {"bin/acfgctl", "share/man/man1/acfgctl.1.gz", "share/bash-completion/completions/acfgctl"},
+      {"include/acfg/acfg.h", std::string(ACFG_LIBDIR) + "/libacfg.so.1"});
   EXPECT_NE(fs::status(prefix / "bin/acfgctl").permissions() & fs::perms::owner_exec,
             fs::perms::none);
   expect_stripped(prefix / "bin/acfgctl");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "asking.h"
+#include "completion.h"
 #include "failure.h"
 #include "files.h"
 #include "interface_name.h"
@@ -111,8 +112,9 @@ void add_asking_options(CLI::App &command, Arguments &a) {
 void add_terminal_options(CLI::App &command, OutputOptions &options) {
   command.add_flag("--raw", options.raw,
                    "On a terminal too, print control bytes as sent, with no pager");
-  command.add_flag("!--no-pager", options.pager,
-                   "On a terminal, never page output longer than the screen");
+  command.add_flag_callback(
+      "--no-pager", [&options] { options.pager = false; },
+      "On a terminal, never page output longer than the screen");
 }
 
 void add_format_options(CLI::App &command, Arguments &a) {
@@ -273,13 +275,15 @@ int run(int argc, char **argv) {
 
   CLI::App *cap = app.add_subcommand("capture", "Write one service's answer to a file");
   cap->add_option("--sap", a.saps, "SAP of the service to ask")->required();
-  cap->add_option("-o,--output", a.output, "File to write")->required();
+  cap->add_option("-o,--output", a.output, "File to write")->required()->type_name("FILE");
   cap->add_flag("--body", a.body, "Write the reassembled body instead of the chunk stream");
   add_asking_options(*cap, a);
   cap->footer(exit_codes);
 
   CLI::App *dec = app.add_subcommand("decode", "Print a captured answer");
-  dec->add_option("file", a.input, "Captured chunk stream, or body with --body")->required();
+  dec->add_option("file", a.input, "Captured chunk stream, or body with --body")
+      ->required()
+      ->type_name("FILE");
   dec->add_flag("--body", a.body, "The file holds a bare body");
   add_format_options(*dec, a);
   dec->footer(exit_codes);
@@ -289,6 +293,9 @@ int run(int argc, char **argv) {
   add_asking_options(*list, a);
   list->footer(exit_codes);
 
+  std::string shell;
+  CLI::App *completion = add_completion_command(app, shell);
+
   try {
     app.parse(argc, argv);
     if (show->parsed() && !show->count("--sap") && !a.all && !a.feature)
@@ -297,6 +304,10 @@ int run(int argc, char **argv) {
     return report_usage(app, error);
   }
 
+  if (completion->parsed()) {
+    std::cout << bash_completion(app);
+    return static_cast<int>(Exit::ok);
+  }
   Exit exit = show->parsed()   ? show_run(a)
               : cap->parsed()  ? capture(a)
               : list->parsed() ? services(a)
