@@ -101,8 +101,10 @@ int sysm_req_resp(uint32_t opcode, uint32_t mode, uint32_t node, void **reply, u
                                                    : timeout_ms;
   const long long deadline = now_ms() + wait_ms;
   for (;;) {
+    // Messages that are not the reply never extend the wait, however many keep coming.
     const long long left = deadline - now_ms();
-    const Message message(msg_recv(handle.get(), static_cast<int>(left > 0 ? left : 0)));
+    if (left <= 0) return fail(ETIMEDOUT);
+    const Message message(msg_recv(handle.get(), static_cast<int>(left)));
     if (message == nullptr) return -1;
     if (!is_reply(message.get(), opcode, sap)) continue;
     if (msg_payload_size(message.get()) < sizeof(sysm_reply_hdr)) return fail(EBADMSG);

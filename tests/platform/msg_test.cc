@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/flood.h"
 #include "platform/msg.h"
 #include "support/msg_ptr.h"
 
@@ -151,6 +152,25 @@ TEST_F(MsgTest, ReceiveTimesOut) {
   EXPECT_EQ(msg_recv(b_, 20), nullptr);
   EXPECT_EQ(errno, ETIMEDOUT);
   EXPECT_EQ(msg_errno_get(b_), ETIMEDOUT);
+}
+
+// However many dropped datagrams keep arriving, a wait ends at its timeout: the flood runs
+// for much longer than the timeout, so a wait that restarts with each datagram shows.
+TEST_F(MsgTest, ReceiveKeepsItsTimeoutUnderAFloodOfJunk) {
+  constexpr int kTimeoutMs = 300;
+  const acfg_test::Flood flood(acfg_test::Flood::kJunk, 8, kSapB, MSG_PAYLOAD_MAX);
+  usleep(100 * 1000);  // the flood reaches the handle
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  errno = 0;
+  EXPECT_EQ(msg_recv(b_, kTimeoutMs), nullptr);
+  const long waited = acfg_test::elapsed_ms(start);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  std::printf(
+      "flood: msg_recv with a timeout of %d ms under 8 junk senders returned after %ld ms\n",
+      kTimeoutMs, waited);
+  EXPECT_GE(waited, kTimeoutMs - 1);
+  EXPECT_LT(waited, kTimeoutMs + 400) << "the wait outlived its timeout";
 }
 
 TEST_F(MsgTest, SapCanBeBoundOnce) {

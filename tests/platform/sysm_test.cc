@@ -2,11 +2,14 @@
 // system manager's replies, and its directory table.
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/flood.h"
 #include "platform/msg.h"
 #include "platform/sysm.h"
 #include "service/sysm_fixture.h"
@@ -67,6 +70,29 @@ TEST(SysmClient, AnExplicitTimeoutBoundsTheWait) {
   uint32_t length = 0;
   EXPECT_EQ(exchange(&reply, &length, "", 50), -1);
   EXPECT_EQ(errno, ETIMEDOUT);
+  msg_close(silent);
+}
+
+// Messages of other senders that keep arriving while the client waits do not stretch
+// the wait past its timeout.
+TEST(SysmClient, TheTimeoutHoldsUnderAFloodOfOtherMessages) {
+  constexpr uint32_t kTimeoutMs = 300;
+  msg_handle_t *silent = msg_open(kSap);
+  ASSERT_NE(silent, nullptr);
+  const acfg_test::Flood flood(acfg_test::Flood::kSound, 8,
+                               SYSM_CLIENT_SAP_BASE | static_cast<uint32_t>(getpid()),
+                               MSG_PAYLOAD_MAX, 5000);
+  void *reply = nullptr;
+  uint32_t length = 0;
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  EXPECT_EQ(exchange(&reply, &length, "", kTimeoutMs), -1);
+  const long waited = acfg_test::elapsed_ms(start);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  std::printf(
+      "flood: sysm_req_resp with a timeout of %u ms under 8 senders returned after %ld ms\n",
+      kTimeoutMs, waited);
+  EXPECT_LT(waited, kTimeoutMs + 400) << "the wait outlived its timeout";
   msg_close(silent);
 }
 
