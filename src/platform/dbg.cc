@@ -4,12 +4,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 char dbg_module_name[64] = "acfg";
 
 namespace {
 
 constexpr uint32_t kMaxElems = 64;
+
+// Guards the element table and the ring: services may trace from several threads.
+std::mutex g_lock;
 
 struct Elem {
   bool used;
@@ -35,6 +39,7 @@ Elem *elem_at(uint32_t elem) {
 }  // namespace
 
 uint32_t dbg_elem_create(const char *) {
+  const std::lock_guard<std::mutex> guard(g_lock);
   if (g_elem_count == kMaxElems) return 0;
   const uint32_t elem = ++g_elem_count;
   g_elems[elem] = Elem{true, true, 0};
@@ -42,14 +47,17 @@ uint32_t dbg_elem_create(const char *) {
 }
 
 void dbg_elem_flags_set(uint32_t elem, uint32_t flags) {
+  const std::lock_guard<std::mutex> guard(g_lock);
   if (Elem *e = elem_at(elem)) e->flags = flags;
 }
 
 void dbg_elem_hist_set(uint32_t elem, int enabled) {
+  const std::lock_guard<std::mutex> guard(g_lock);
   if (Elem *e = elem_at(elem)) e->hist = enabled != 0;
 }
 
 int dbg_hist_check(uint32_t, uint32_t elem) {
+  const std::lock_guard<std::mutex> guard(g_lock);
   const Elem *e = elem_at(elem);
   return e != nullptr && e->hist ? 0 : 1;
 }
@@ -57,6 +65,7 @@ int dbg_hist_check(uint32_t, uint32_t elem) {
 void dbg_hist_event(uint32_t event, uint32_t length, const void *record) {
   if (length > DBG_HIST_RECORD_MAX) length = DBG_HIST_RECORD_MAX;
   if (record == nullptr) length = 0;
+  const std::lock_guard<std::mutex> guard(g_lock);
   const size_t slot = (g_ring_start + g_ring_count) % DBG_HIST_CAPACITY;
   if (g_ring_count == DBG_HIST_CAPACITY)
     g_ring_start = (g_ring_start + 1) % DBG_HIST_CAPACITY;  // the oldest record gives way
@@ -68,6 +77,7 @@ void dbg_hist_event(uint32_t event, uint32_t length, const void *record) {
 }
 
 int dbg_level_check(uint32_t elem, uint32_t, uint32_t, uint32_t flags) {
+  const std::lock_guard<std::mutex> guard(g_lock);
   const Elem *e = elem_at(elem);
   return e != nullptr && (e->flags & flags) == flags;
 }
@@ -89,10 +99,12 @@ void dbg_hist_print_header(uint32_t a5, const char *event_name, uint32_t a1, uin
 }
 
 size_t dbg_hist_count(void) {
+  const std::lock_guard<std::mutex> guard(g_lock);
   return g_ring_count;
 }
 
 int dbg_hist_get(size_t index, uint32_t *event, const void **record, uint32_t *length) {
+  const std::lock_guard<std::mutex> guard(g_lock);
   if (index >= g_ring_count) return -1;
   const Event &e = g_ring[(g_ring_start + index) % DBG_HIST_CAPACITY];
   if (event != nullptr) *event = e.id;
@@ -102,6 +114,7 @@ int dbg_hist_get(size_t index, uint32_t *event, const void **record, uint32_t *l
 }
 
 void dbg_hist_clear(void) {
+  const std::lock_guard<std::mutex> guard(g_lock);
   g_ring_start = 0;
   g_ring_count = 0;
 }

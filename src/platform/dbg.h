@@ -3,7 +3,12 @@
  * A debug element is a non-zero 32-bit handle naming one service's debug settings: a debug
  * flag word (flag 1: print debug lines) and a history switch. Recorded events go to one
  * process-wide ring buffer of DBG_HIST_CAPACITY records that tests and tools read back.
- * Element 0 stands for "no element": its flags are 0 and its history is off. */
+ * Element 0 stands for "no element": its flags are 0 and its history is off.
+ *
+ * Threads: every operation may be called from several threads at once; the element table
+ * and the ring are locked. dbg_module_name is written once, before threads start. A
+ * record read back with dbg_hist_get() is overwritten once DBG_HIST_CAPACITY further
+ * events are recorded, so read the ring back while no thread records. */
 #ifndef ACFG_PLATFORM_DBG_H
 #define ACFG_PLATFORM_DBG_H
 

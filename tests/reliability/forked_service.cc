@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <thread>
 
 #include "acfg/elem.h"
 #include "acfg/encode.h"
@@ -36,10 +38,11 @@ struct ServiceState {
   std::optional<SendFault> fault;  // armed for the next generation request
 };
 
-volatile sig_atomic_t g_stopping = 0;
+std::atomic<bool> g_stopping{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void on_stop_signal(int) {
-  g_stopping = 1;
+  g_stopping = true;
 }
 
 Order order_of(const msg_t *msg) {
@@ -60,6 +63,27 @@ void handle_message(msg_handle_t *handle, msg_t *msg, ServiceState &state, int r
   if (write(report_fd, &state.report, sizeof state.report) != sizeof state.report) _exit(3);
 }
 
+// The service's loop: opens sap, reports that it listens, then handles every message
+// until stopping is set. False when the SAP cannot be had. With start_library, it starts
+// the library as a service process does; a service on a thread leaves that process-wide
+// step to the program, before its threads start.
+bool serve(uint32_t sap, int report_fd, const std::atomic<bool> &stopping, bool start_library) {
+  msg_handle_t *handle = msg_open(sap);
+  if (handle == nullptr) return false;
+  if (start_library) {
+    // A debug element with its history on, as a service has: every trace is recorded.
+    const uint32_t debug_elem = dbg_elem_create("forked-service");
+    acfg_srv_init(handle, &debug_elem);
+  }
+  const char ready = 1;
+  if (write(report_fd, &ready, sizeof ready) != sizeof ready) _exit(3);
+  ServiceState state;
+  while (!stopping)
+    if (msg_t *msg = msg_recv(handle, 100)) handle_message(handle, msg, state, report_fd);
+  msg_close(handle);
+  return true;
+}
+
 [[noreturn]] void service_main(uint32_t sap, pid_t parent, int report_fd) {
   // A service left behind by a test that died would hold its SAP for ever.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -68,20 +92,27 @@ void handle_message(msg_handle_t *handle, msg_t *msg, ServiceState &state, int r
   stop.sa_handler = on_stop_signal;
   sigaction(SIGTERM, &stop, nullptr);
 
-  msg_handle_t *handle = msg_open(sap);
-  if (handle == nullptr) _exit(2);
-  // A debug element with its history on, as a service has: every trace is recorded.
-  const uint32_t debug_elem = dbg_elem_create("forked-service");
-  acfg_srv_init(handle, &debug_elem);
-  const char ready = 1;
-  if (write(report_fd, &ready, sizeof ready) != sizeof ready) _exit(3);
-  ServiceState state;
-  while (!g_stopping)
-    if (msg_t *msg = msg_recv(handle, 100)) handle_message(handle, msg, state, report_fd);
-  msg_close(handle);
+  if (!serve(sap, report_fd, g_stopping, true)) _exit(2);
   close(report_fd);
   // exit(), not _exit(): a leak checker of the build reports at exit, through the status.
   std::exit(0);
+}
+
+// Waits for the first byte of the report pipe: the service has its SAP.
+bool wait_until_listening(int reports) {
+  pollfd ready{reports, POLLIN, 0};
+  char byte = 0;
+  return poll(&ready, 1, 30000) == 1 && read(reports, &byte, 1) == 1;
+}
+
+std::optional<Report> read_report(int reports, int timeout_ms) {
+  pollfd ready{reports, POLLIN, 0};
+  int n;
+  do n = poll(&ready, 1, timeout_ms);
+  while (n < 0 && errno == EINTR);
+  Report report;
+  if (n != 1 || read(reports, &report, sizeof report) != sizeof report) return std::nullopt;
+  return report;
 }
 
 }  // namespace
@@ -113,10 +144,7 @@ ForkedService::ForkedService(uint32_t sap) {
     return;
   }
   // Requests may be sent once the service has its SAP and its signal handler.
-  pollfd ready{reports_, POLLIN, 0};
-  char byte = 0;
-  if (poll(&ready, 1, 30000) != 1 || read(reports_, &byte, 1) != 1)
-    ADD_FAILURE() << "the service did not start";
+  if (!wait_until_listening(reports_)) ADD_FAILURE() << "the service did not start";
 }
 
 ForkedService::~ForkedService() {
@@ -125,13 +153,7 @@ ForkedService::~ForkedService() {
 }
 
 std::optional<Report> ForkedService::next_report(int timeout_ms) {
-  pollfd ready{reports_, POLLIN, 0};
-  int n;
-  do n = poll(&ready, 1, timeout_ms);
-  while (n < 0 && errno == EINTR);
-  Report report;
-  if (n != 1 || read(reports_, &report, sizeof report) != sizeof report) return std::nullopt;
-  return report;
+  return read_report(reports_, timeout_ms);
 }
 
 int ForkedService::stop() {
@@ -153,6 +175,28 @@ int ForkedService::stop() {
   }
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ThreadedService::ThreadedService(uint32_t sap) {
+  if (pipe2(reports_, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return;
+  }
+  thread_ = std::thread([this, sap] {
+    if (!serve(sap, reports_[1], stopping_, false)) ADD_FAILURE() << "SAP " << sap << " taken";
+  });
+  if (!wait_until_listening(reports_[0])) ADD_FAILURE() << "the service did not start";
+}
+
+ThreadedService::~ThreadedService() {
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+  for (const int fd : reports_)
+    if (fd >= 0) close(fd);
+}
+
+std::optional<Report> ThreadedService::next_report(int timeout_ms) {
+  return read_report(reports_[0], timeout_ms);
 }
 
 Requester::Requester(uint32_t sap) : handle_(msg_open(sap)), sap_(sap) {

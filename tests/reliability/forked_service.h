@@ -13,9 +13,11 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/msg.h"
@@ -73,6 +75,24 @@ class ForkedService {
  private:
   pid_t pid_ = -1;
   int reports_ = -1;  // read end of the report pipe
+};
+
+// The same service on a thread of this process, with a handle of its own; it stops when
+// the object ends. It leaves acfg_srv_init, which sets process-wide state, to the program
+// (the library's debug element is set before the threads start).
+class ThreadedService {
+ public:
+  explicit ThreadedService(uint32_t sap);
+  ~ThreadedService();
+  ThreadedService(const ThreadedService &) = delete;
+  ThreadedService &operator=(const ThreadedService &) = delete;
+
+  std::optional<Report> next_report(int timeout_ms = 30000);
+
+ private:
+  std::atomic<bool> stopping_{false};
+  int reports_[2] = {-1, -1};
+  std::thread thread_;
 };
 
 // What a requester put together from the messages it received.
