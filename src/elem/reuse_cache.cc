@@ -94,7 +94,10 @@ class Cache {
 
 namespace {
 
-thread_local Cache cache;
+// Initial-exec: reached with one load instead of a call to the dynamic linker, a cost
+// that every element paid several times over. The cache is small enough for the static
+// TLS room that glibc keeps for libraries loaded late.
+__attribute__((tls_model("initial-exec"))) thread_local Cache cache;
 
 size_t text_bytes(const GString *text) {
   return sizeof(GString) + text->allocated_len;
