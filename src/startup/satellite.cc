@@ -5,10 +5,15 @@
 // line with the marker and the lines after it that are indented by two blanks or carry
 // the marker themselves; the first other line ends it and is dropped.
 //
-// Lines are read in pieces of at most kLineMax - 1 characters. A piece that does not end
-// in a newline is continued by the next one, and a line's pieces share the fate of its
-// first: a long line is written whole or dropped whole, and the section around it stays
-// intact.
+// Lines are read in pieces of at most kLineMax - 1 bytes, each with its real length. A
+// piece that does not end in a newline is continued by the next one, and a line's pieces
+// share the fate of its first: a long line is written whole or dropped whole, and the
+// section around it stays intact.
+//
+// Configuration text holds no NUL byte. A line whose first piece has one is refused: it is
+// neither written nor taken as a section's start or end. A NUL in a later piece of a long
+// line drops the rest of that line; a line being written is then ended with its newline.
+// Either way the next line stays a line of its own.
 #include "acfg/startup.h"
 
 #include <syslog.h>
@@ -17,9 +22,11 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "trace/trace.h"
 
@@ -63,17 +70,25 @@ class LineReader {
  public:
   explicit LineReader(std::FILE *file) : file_(file) {}
 
-  // The next piece, or null at the end of the file.
+  // The next piece, NUL-terminated, or null at the end of the file.
   const char *next() {
     line_start_ = piece_ends_line_;
-    if (std::fgets(buffer_.data(), static_cast<int>(buffer_.size()), file_) == nullptr)
-      return nullptr;
-    const std::size_t length = std::strlen(buffer_.data());
-    piece_ends_line_ = length > 0 && buffer_[length - 1] == '\n';
+    std::size_t length = 0;
+    int c = 0;
+    while (length < buffer_.size() - 1 && (c = getc_unlocked(file_)) != EOF) {
+      buffer_[length++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    if (length == 0) return nullptr;
+    buffer_[length] = '\0';
+    piece_ends_line_ = buffer_[length - 1] == '\n';
+    is_text_ = std::memchr(buffer_.data(), '\0', length) == nullptr;
     return buffer_.data();
   }
   // True when the piece that next() returned begins a line; false for a continuation.
   bool line_start() const { return line_start_; }
+  // False when the piece holds a NUL byte: it is no configuration text.
+  bool is_text() const { return is_text_; }
   bool failed() const { return std::ferror(file_) != 0; }
 
  private:
@@ -81,7 +96,37 @@ class LineReader {
   std::array<char, kLineMax> buffer_{};
   bool piece_ends_line_ = true;
   bool line_start_ = true;
+  bool is_text_ = true;
 };
+
+bool is_blank(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Reads the number of an association line as the pattern "  zeb associate %d" does: any
+// run of blanks (none too) where the pattern has one, the two words, then a decimal number
+// with an optional sign. Nothing when no number follows; a number beyond the range of a
+// 32-bit int reads as 0, which names no satellite, on every ABI alike.
+std::optional<int32_t> association_number(const char *line) {
+  const char *p = line;
+  for (const char *word : {"zeb", "associate"}) {
+    while (is_blank(*p)) ++p;
+    const std::size_t n = std::strlen(word);
+    if (std::strncmp(p, word, n) != 0) return std::nullopt;
+    p += n;
+  }
+  while (is_blank(*p)) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return std::nullopt;
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > INT32_MAX + int64_t{1}) return 0;
+  }
+  value = negative ? -value : value;
+  return value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
+}
 
 // Copies the sections of one satellite from source into a file opened on first need.
 class SectionCopier {
@@ -96,7 +141,15 @@ class SectionCopier {
     bool keep_line = false;  // the fate of the line that the current piece belongs to
     while (const char *piece = source.next()) {
       if (!source.line_start()) {
+        if (keep_line && !source.is_text()) {
+          keep_line = false;
+          if (!write("\n")) return ACFG_E_INVALID;
+        }
         if (keep_line && !write(piece)) return ACFG_E_INVALID;
+        continue;
+      }
+      if (!source.is_text()) {
+        keep_line = false;  // refused, and with it the rest of its line
         continue;
       }
       if (in_section) {
@@ -188,10 +241,12 @@ uint32_t acfg_parse_all_zeb_config(const char *src_path, const char *dst_dir, in
     if (source == nullptr) return ACFG_E_INVALID;
     acfg::LineReader reader(source.get());
     // A line whose number does not read leaves the previous one in force.
-    int zeb_id = 0;
+    int32_t zeb_id = 0;
     while (const char *piece = reader.next()) {
-      if (!reader.line_start() || std::strstr(piece, acfg::kAssociation) == nullptr) continue;
-      std::sscanf(piece, "  zeb associate %d", &zeb_id);
+      if (!reader.line_start() || !reader.is_text() ||
+          std::strstr(piece, acfg::kAssociation) == nullptr)
+        continue;
+      zeb_id = acfg::association_number(piece).value_or(zeb_id);
       if (acfg::valid_zeb_id(zeb_id)) associated.set(zeb_id - ACFG_ZEB_ID_MIN);
     }
   }

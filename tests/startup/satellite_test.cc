@@ -193,6 +193,67 @@ TEST_F(SatelliteTest, LongLinesAreKeptOrDroppedWhole) {
                                           "interface Ethernet101/1/2\n\n");
 }
 
+// A line with a NUL byte is refused whole, and the line after it stays a line of its own.
+TEST_F(SatelliteTest, ALineWithANulByteIsRefusedAndNeverGluedToTheNext) {
+  using namespace std::string_literals;
+  const std::string long_line = "  description " + std::string(5000, 'x');
+  struct Case {
+    const char *what;
+    std::string source;
+    std::string expected;  // empty: no satellite file
+  } cases[] = {
+      {"a section start with a NUL", "interface Ethernet101/1/1\0junk\nhostname leak\n"s, ""},
+      {"a NUL line inside a section",
+       "interface Ethernet101/1/1\n  speed 10\0  x\n  mtu 9000\nhostname h\n"s,
+       "interface Ethernet101/1/1\n  mtu 9000\n\n"},
+      {"a NUL at a line's start",
+       "interface Ethernet101/1/1\n\0interface Ethernet101/1/2\n  mtu 9000\n"s,
+       "interface Ethernet101/1/1\n  mtu 9000\n\n"},
+      {"a NUL past the first piece of a long line",
+       "interface Ethernet101/1/1\n"s + long_line + "\0rest\n  mtu 9000\nhostname h\n"s,
+       "interface Ethernet101/1/1\n"s + long_line.substr(0, 4095) + "\n  mtu 9000\n\n"},
+  };
+  for (const Case &c : cases) {
+    std::remove(zeb_file(101).c_str());
+    EXPECT_EQ(split(101, c.source), 0u) << c.what;
+    if (c.expected.empty())
+      EXPECT_FALSE(file_exists(zeb_file(101))) << c.what << ": " << read_file(zeb_file(101));
+    else
+      EXPECT_EQ(read_file(zeb_file(101)), c.expected) << c.what;
+  }
+}
+
+// Association numbers read alike on both ABIs: one beyond a 32-bit int names no satellite.
+TEST_F(SatelliteTest, AssociationNumbersAreReadWithOverflowChecks) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string associations;
+    std::vector<int> split;
+  } cases[] = {
+      {"  zeb associate 4294967397\n", {}},  // 101 in its low 32 bits
+      {"  zeb associate 2147483648\n", {}},
+      {"  zeb associate -4294967195\n", {}},
+      {"  zeb associate 99999999999999999999999\n", {}},
+      {"  zeb associate 120\n  zeb associate 4294967446\n  zeb associate x\n", {120}},
+      {"  zeb associate 150\n  zeb associate x\n", {150}},
+      {"zeb associate 120\n", {120}},  // the pattern's blanks match none too
+      {"  zeb associate +101\n\t zeb associate  150\n", {101, 150}},
+      {"  zeb associate 101\0\n"s, {}},  // a refused line
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.associations);
+    TempDir out;
+    write_file(src, c.associations +
+                        "interface Ethernet101/1/1\ninterface Ethernet120/1/1\n"
+                        "interface Ethernet150/1/1\n");
+    EXPECT_EQ(acfg_parse_all_zeb_config(src.c_str(), out.path().c_str(), 1), 0u);
+    std::vector<int> split;
+    for (const int zeb : {101, 120, 150})
+      if (file_exists(out / ("zeb_id_" + std::to_string(zeb) + ".cfg"))) split.push_back(zeb);
+    EXPECT_EQ(split, c.split);
+  }
+}
+
 TEST_F(SatelliteTest, RefusesRelativeOrMissingPathsWithoutOpeningAnything) {
   write_file(src, "interface Ethernet101/1/1\n");
   const std::string relative_src = "running.cfg";
