@@ -9,8 +9,9 @@
  * who frees them as each operation says.
  *
  * Status: operations that can fail return an unsigned 32-bit status, 0 for success
- * (acfg/status.h). Accessors return field values directly. Null arguments are refused
- * with a status where an operation documents it; elsewhere they must not be passed.
+ * (acfg/status.h). Accessors return field values directly. What a null argument gets is
+ * said once per family, at the top of its header; where it says none may be passed, none
+ * must be.
  *
  * Threads: the library starts no threads; a process handles one request at a time. The
  * only lock is the diagnostic sink's, and the library's own texts (acfg/diag.h) and

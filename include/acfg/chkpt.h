@@ -17,7 +17,15 @@
  * Results are unsigned 32-bit statuses (acfg/status.h): a request refused by its checks
  * sends nothing. Received messages are read in place and never past their payload: a
  * message whose framing or records lie about their lengths, or that is shorter than its
- * layout, is refused with ACFG_E_INVALID. No operation traces or prints. */
+ * layout, is refused with ACFG_E_INVALID. No operation traces or prints.
+ *
+ * Arguments, as the peer's protocol fixes them: the requests built as TLV messages
+ * (acfg_send_chkpoint_create_req(), acfg_send_chkpoint_create_cfgfile_req(),
+ * acfg_send_rollback_cfgfile_req()) and acfg_csm_send_response() refuse a null handle, record,
+ * request or transport argument with ACFG_E_BAD_MESSAGE; every other operation refuses null
+ * arguments, and every operation refuses strings empty where required or too long and records
+ * that break their rules, with ACFG_E_INVALID. A null output address of a parser is refused
+ * before anything is read. */
 #ifndef ACFG_CHKPT_H
 #define ACFG_CHKPT_H
 

@@ -35,7 +35,13 @@
  * value passed to a function named in a table is a 32-bit word. On 64-bit builds the
  * values that carry addresses are pointer-wide: start- and save-configuration functions
  * take two pointers, a running-configuration generator takes one, and the three values of
- * a row generator are uintptr_t, so that they can carry a handle or a message address. */
+ * a row generator are uintptr_t, so that they can carry a handle or a message address.
+ *
+ * Arguments: acfg_cb_start_cfg_get() refuses a null request, list or count with
+ * ACFG_E_INVALID. acfg_cb_run_cfg_generate() hands a null arg to the generators as it is
+ * and prints no reports for it; acfg_cb_save_cfg() passes a null path as empty text. The
+ * invoke handlers are the invoker's callbacks, called only with the function it resolved
+ * and a block of the library's own. */
 
 /* One row of acfg_cb_table (516 bytes); each name is NUL-terminated within its field. */
 typedef struct acfg_cb_entry {

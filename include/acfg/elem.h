@@ -7,7 +7,11 @@
  * keeps copies. A uuid of 0 given to an operation means the tree's default uuid (only
  * acfg_elem_info_search() takes it literally). Operations return a status of
  * acfg/status.h; a null handle or a null text where text is required gets
- * ACFG_E_INVALID, and a failed operation leaves the tree as it was. */
+ * ACFG_E_INVALID, and a failed operation leaves the tree as it was.
+ *
+ * Arguments: beside the null handle and text above, a null out of acfg_elem_info_search()
+ * and a null info of acfg_elem_key_add_indent() get ACFG_E_INVALID; acfg_hdl_init() and
+ * acfg_srv_default_uuid_set() ignore a null argument. */
 #ifndef ACFG_ELEM_H
 #define ACFG_ELEM_H
 

@@ -25,7 +25,12 @@
  * requester. An element whose id_kind is still ACFG_ID_EMPTY (a generator filled
  * id_table itself) is read by is_tlv: message entries when it is not 0. Where a pass below
  * says "by id_kind", message entries are walked with the message-entry walker and text
- * entries with the text-entry walker. */
+ * entries with the text-entry walker.
+ *
+ * Arguments: the passes walk a tree that acfg_hdl_init() made and take no null tree, element or
+ * array, except acfg_service_info_cleanup(), which ignores a null tree. acfg_tlv_add() hands a
+ * null array or value to tlv32_array_add(), whose refusal it prints like any other. The walkers
+ * are GLib callbacks over the tree's own tables. */
 #ifndef ACFG_ENCODE_H
 #define ACFG_ENCODE_H
 

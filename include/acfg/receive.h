@@ -18,7 +18,12 @@
  * its sizes is refused with an ACFG_E_RSP_ status, never read past its end. The checks
  * come from the sender's format (acfg/respond.h, acfg/encode.h). The chunk header carries
  * no offset, so two swapped chunks of equal size cannot be told apart; a reordering that
- * moves the last chunk, or a chunk of another size, is detected. */
+ * moves the last chunk, or a chunk of another size, is detected.
+ *
+ * Arguments: a null reassembly, body, output or size address gets ACFG_E_INVALID; a null
+ * payload is a message shorter than its header (ACFG_E_RSP_TRUNCATED). acfg_rsp_reasm_init(),
+ * acfg_rsp_reasm_cleanup() and acfg_rsp_decoded_cleanup() ignore null, and
+ * acfg_rsp_reasm_sap_get() gives 0 for it. */
 #ifndef ACFG_RECEIVE_H
 #define ACFG_RECEIVE_H
 

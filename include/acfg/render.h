@@ -22,7 +22,13 @@
  * Nothing is rendered text when rendering fails: an operation that finds the rendering
  * refused (its saved copy not allocated, a tx message whose positions lie, a message the
  * renderer will not render) adds nothing and reports it, so text of an earlier rendering
- * is never added again. */
+ * is never added again.
+ *
+ * Arguments: a null tree gets ACFG_E_INVALID; a null handle, slot, slot content or message
+ * ACFG_E_NO_HANDLE (traced); a tx message whose positions lie, or a message whose magic word is
+ * wrong, ACFG_E_BAD_MESSAGE. The slot-taking operations look at the slot first, and a handle
+ * they find is consumed and replaced whatever follows (a null tree then gives ACFG_E_INVALID);
+ * the others look at the tree first. */
 #ifndef ACFG_RENDER_H
 #define ACFG_RENDER_H
 

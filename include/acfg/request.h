@@ -9,7 +9,12 @@
  * transport). A field that a short payload does not hold reads as 0, or as empty text; a
  * null message reads as an empty payload. Counts are limited to the entries the payload
  * holds: ifindex_count to the indexes present after the fixed part, excl_sap_count to 256
- * and to the entries present. Text is always copied bounded and terminated. */
+ * and to the entries present. Text is always copied bounded and terminated.
+ *
+ * Arguments: a null message reads as an empty payload, as said above. A null output (dst, out,
+ * bmp, list) is left alone: the text getters return the null dst, acfg_req_vsan_list_get()
+ * returns the VSAN set operations' -1. acfg_is_ifindex_present() is 0 for a null list, and
+ * acfg_pinfo_cfg_type_get() reads a null pinfo as type 1. */
 #ifndef ACFG_REQUEST_H
 #define ACFG_REQUEST_H
 

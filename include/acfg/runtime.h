@@ -3,7 +3,9 @@
  * The system manager keeps a 128-byte runtime record for each service. The library reads
  * one word of it, the status word; every other byte is the system manager's and is passed
  * through unchanged. Both operations block until the system manager answers or its
- * client gives up. */
+ * client gives up.
+ *
+ * Arguments: a null info or done gets ACFG_E_INVALID, and nothing is asked. */
 #ifndef ACFG_RUNTIME_H
 #define ACFG_RUNTIME_H
 

@@ -9,7 +9,10 @@
  * loaded, in the process's global symbol scope: an executable must export it, or define it
  * in a shared library loaded into the global scope. Programs linked with the CMake target
  * acfg::acfg or with `pkg-config --libs acfg` export it (the linker option
- * -Wl,--export-dynamic-symbol=acfgcb_cfg_gen); -rdynamic exports it as well. */
+ * -Wl,--export-dynamic-symbol=acfgcb_cfg_gen); -rdynamic exports it as well.
+ *
+ * Arguments: acfg_srv_init() with a null handle sets no option, and a null dbg_elem means
+ * element 0; acfg_process_msg() returns -1 for a null message, which is no request. */
 #ifndef ACFG_SERVICE_H
 #define ACFG_SERVICE_H
 

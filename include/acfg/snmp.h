@@ -5,7 +5,10 @@
  * created when missing: the SNMP trap element is (ACFG_SNMP_TRAP_UUID,
  * ACFG_SNMP_TRAP_ELEM_ID) with elem_arg ACFG_SNMP_TRAP_ELEM_ARG; a group element is the
  * caller's (uuid, elem_id, elem_arg). The tree's default uuid is the same afterwards as
- * before, except that a default of 0 becomes the uuid of the element created. */
+ * before, except that a default of 0 becomes the uuid of the element created.
+ *
+ * Arguments: a null tree or text gets ACFG_E_INVALID; a null slot, or one holding no handle,
+ * ACFG_E_NO_HANDLE as in acfg/render.h. Nothing is created then. */
 #ifndef ACFG_SNMP_H
 #define ACFG_SNMP_H
 

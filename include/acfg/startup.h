@@ -7,7 +7,14 @@
  * command could do something else; when verbose, the operation says so.
  *
  * The location getters return pointers to static buffers of the library, overwritten by
- * the next call of the same operation; one request is handled at a time. */
+ * the next call of the same operation; one request is handled at a time.
+ *
+ * Arguments: a null path is never put on a command line. acfg_cat_file() and
+ * acfg_startup_cfg_get_vdcall(), which always return 0, then run nothing (acfg_cat_file() still
+ * frees the list); the other operations that return a status refuse a null path or record with
+ * ACFG_E_INVALID. acfg_is_ascii_cfg_file_empty() is 0 for a null path,
+ * acfg_get_zeb_config_uri() null for a null directory; the location getters read a null msg or
+ * pinfo as an empty request, and acfg_uri_complete() a null part as empty text. */
 #ifndef ACFG_STARTUP_H
 #define ACFG_STARTUP_H
 

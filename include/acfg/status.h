@@ -36,6 +36,16 @@
   X(ACFG_E_PYLD_ATTACH, 0x41D6001Fu, "payload codec: attach without handle, data or length")     \
   X(ACFG_E_PYLD_NULL, 0x41D60020u, "payload codec: null argument")
 
+/* Codes whose values callers and peers see cannot change, so two keep two meanings each,
+ * and each family's header says which it gives:
+ *   ACFG_E_BAD_MESSAGE: a command message whose magic word is wrong (acfg/render.h,
+ *     acfg/encode.h), and a required argument missing in the checkpoint and rollback
+ *     requests built as TLV messages (acfg/chkpt.h);
+ *   ACFG_E_NO_HANDLE: a command handle or message missing (acfg/render.h), and a received
+ *     checkpoint message without its leading request record (acfg/chkpt.h).
+ * A null argument gets ACFG_E_INVALID in every family but these two: the payload codec
+ * gives its own ACFG_E_PYLD_NULL (acfg/pyld.h), and the TLV checkpoint requests
+ * ACFG_E_BAD_MESSAGE. */
 #define ACFG_STATUS_ENUM_ENTRY(name, code, text) name = code,
 enum acfg_status_code { ACFG_STATUS_MAP(ACFG_STATUS_ENUM_ENTRY) };
 #undef ACFG_STATUS_ENUM_ENTRY
