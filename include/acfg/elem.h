@@ -10,8 +10,9 @@
  * ACFG_E_INVALID, and a failed operation leaves the tree as it was.
  *
  * Arguments: beside the null handle and text above, a null out of acfg_elem_info_search()
- * and a null info of acfg_elem_key_add_indent() get ACFG_E_INVALID; acfg_hdl_init() and
- * acfg_srv_default_uuid_set() ignore a null argument. */
+ * and a null info (or info->lines) of acfg_elem_key_add_indent() get ACFG_E_INVALID. The
+ * text of a VDC or interface key is not required: null gives the key empty lines.
+ * acfg_hdl_init() and acfg_srv_default_uuid_set() ignore a null argument. */
 #ifndef ACFG_ELEM_H
 #define ACFG_ELEM_H
 
