@@ -347,3 +347,59 @@ TEST(RequestPinfo, ConfigurationTypeFromTheFlagWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The family's argument rule: a null message reads as an empty payload, a null output is
+// left alone, a null pinfo is type 1.
+TEST(RequestArguments, NullMessageOutputOrRecordFollowsTheFamilyRule) {
+  struct Case {
+    const char *call;
+    int64_t got;
+    int64_t expected;
+  };
+  uint8_t out = 7;
+  vsan_set_t set;
+  std::memset(&set, 0xFF, sizeof set);
+  acfg_vlan_bmp bmp{};
+  acfg_ifindex_list list{5, nullptr};
+  char text[ACFG_REQ_VTY_NAME_MAX];
+  std::memset(text, 'x', sizeof text);
+  const Case cases[] = {
+      {"comp_id", acfg_comp_id_get(nullptr), 0},
+      {"sap", acfg_sap_get(nullptr), 0},
+      {"cfg_type", acfg_cfg_type_get(nullptr), 0},
+      {"display_type", acfg_cfg_display_type_get(nullptr), 0},
+      {"display_subtype", acfg_cfg_display_subtype_get(nullptr), 0},
+      {"req display_subtype", acfg_req_cfg_display_subtype_get(nullptr), 0},
+      {"filter_mode", acfg_qel_execution_filter_mode_get(nullptr), 0},
+      {"excl_provision", acfg_req_is_excl_provision(nullptr), 0},
+      {"property, null message", acfg_req_is_property_set(nullptr, 1, &out), 0},
+      {"property, its out", out, 0},
+      {"property, null out", acfg_req_is_property_set(nullptr, 1, nullptr), 0},
+      {"sap excluded", acfg_is_sap_excluded(nullptr, 5), 0},
+      {"per vsan", acfg_gen_is_per_vsan(nullptr), 1},
+      {"vsan list, null set", acfg_req_vsan_list_get(nullptr, nullptr), -1},
+      {"vsan list, null message", acfg_req_vsan_list_get(nullptr, &set), 0},
+      {"vsan list, emptied", vsan_set_test(&set, 1), 0},
+      {"per vlan", acfg_gen_is_per_vlan(nullptr), 1},
+      {"ifindex present, null list", acfg_is_ifindex_present(nullptr, 1), 0},
+      {"ifindex present, null array", acfg_is_ifindex_present(&list, 1), 0},
+      {"profile name, null dst", acfg_req_profile_name_get(nullptr, nullptr) == nullptr, 1},
+      {"plist name, null dst", acfg_req_plist_name_get(nullptr, nullptr) == nullptr, 1},
+      {"vty name, null dst", acfg_req_get_vtyname(nullptr, nullptr) == nullptr, 1},
+      {"vty name, null message", acfg_req_get_vtyname(nullptr, text) == text, 1},
+      {"vty name, emptied", text[0], 0},
+      {"pinfo", acfg_pinfo_cfg_type_get(nullptr), 1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.got, c.expected) << c.call;
+  acfg_req_vlan_list_get(nullptr, nullptr);  // ignored
+  acfg_req_vlan_list_get(nullptr, &bmp);
+  EXPECT_EQ(bmp.len, 512u);
+  acfg_req_ifindex_list_get(nullptr, nullptr);  // ignored
+  acfg_req_ifindex_list_get(nullptr, &list);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.ifindexes, nullptr);
+}
+
+}  // namespace

@@ -335,3 +335,42 @@ TEST_F(CaptureTest, EmptyConfigurationCheckRefusesACommandThatDoesNotFit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The family's argument rule: a null path never reaches a command line; the operations
+// that always return 0 then run nothing, the others refuse it; getters read null as empty.
+TEST_F(CaptureTest, NullPathsAndRecordsFollowTheFamilyRule) {
+  g_system.scripted_status = 0;
+  NodeList list;
+  list.add("/cfg/a");
+  struct Case {
+    const char *call;
+    int64_t got;
+    int64_t expected;
+  };
+  const std::string middle_null = acfg_uri_complete("a", nullptr, ".cfg");
+  const Case cases[] = {
+      {"cat, no output", acfg_cat_file(nullptr, "/cfg/first", list.release(), 1), 0},
+      {"cat, no first file", acfg_cat_file("/cfg/out", nullptr, nullptr, 1), 0},
+      {"vdc-all, no output", acfg_startup_cfg_get_vdcall(nullptr, 1), 0},
+      {"startup, no output", acfg_startup_cfg_get(nullptr, nullptr, 1), ACFG_E_INVALID},
+      {"empty check, no path", acfg_is_ascii_cfg_file_empty(nullptr), 0},
+      {"satellite uri, no directory", acfg_get_zeb_config_uri(1, nullptr) == nullptr, 1},
+      {"satellite, no source", acfg_parse_zeb_config(1, nullptr, "/cfg", 0), ACFG_E_INVALID},
+      {"satellite, no directory", acfg_parse_zeb_config(1, "/cfg/x", nullptr, 0), ACFG_E_INVALID},
+      {"all satellites, no source", acfg_parse_all_zeb_config(nullptr, "/cfg", 0), ACFG_E_INVALID},
+      {"all satellites, no directory", acfg_parse_all_zeb_config("/cfg/x", nullptr, 0),
+       ACFG_E_INVALID},
+      {"command line, no msg", acfg_cmdline_get(nullptr) != nullptr, 1},
+      {"uri prefix, no msg", acfg_startup_cfg_uri_prefix_get(nullptr) != nullptr, 1},
+      {"debug uri prefix, no msg", acfg_startup_debug_cfg_uri_prefix_get(nullptr) != nullptr, 1},
+      {"boot uri prefix, no msg", acfg_startup_boot_cfg_uri_prefix_get(nullptr) != nullptr, 1},
+      {"pinfo uri prefix, no pinfo", acfg_pinfo_startup_cfg_uri_prefix_get(nullptr) != nullptr, 1},
+      {"uri, null middle", middle_null == "a/.cfg", 1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.got, c.expected) << c.call;
+  EXPECT_TRUE(g_system.commands.empty());
+}
+
+}  // namespace
