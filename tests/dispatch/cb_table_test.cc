@@ -20,11 +20,12 @@
 #include "platform/dbg.h"
 #include "platform/dl.h"
 #include "support/diag_capture.h"
+#include "support/seams.h"
 
 // The program's table: these definitions take the place of the library's empty one. Test
 // programs are built with hidden visibility, so they are exported explicitly.
-__attribute__((visibility("default"))) acfg_cb_entry acfg_cb_table[8];
-__attribute__((visibility("default"))) int32_t acfg_cb_table_size = 0;
+ACFG_TEST_INTERPOSE acfg_cb_entry acfg_cb_table[8];
+ACFG_TEST_INTERPOSE int32_t acfg_cb_table_size = 0;
 
 namespace {
 

@@ -1,7 +1,6 @@
 // How the running-configuration dispatch reads invoker statuses: one whose text is
 // "Success" counts as success. The program interposes the invoker, forwarding to the real
 // one and then answering with the status under test.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,11 +10,10 @@
 #include "dispatch/gen_lib.h"
 #include "platform/dl.h"
 #include "support/diag_capture.h"
+#include "support/seams.h"
 
-#define EXPORTED __attribute__((visibility("default")))
-
-EXPORTED acfg_cb_entry acfg_cb_table[1];
-EXPORTED int32_t acfg_cb_table_size = 0;
+ACFG_TEST_INTERPOSE acfg_cb_entry acfg_cb_table[1];
+ACFG_TEST_INTERPOSE int32_t acfg_cb_table_size = 0;
 
 namespace {
 
@@ -23,24 +21,19 @@ constexpr int kSuccessText = 90;        // a non-zero status whose text is "Succ
 constexpr int kSuccessPrefixText = 91;  // one whose text only starts with it
 int status_override = 0;
 
-template <typename Fn>
-Fn real(const char *name) {
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
 }  // namespace
 
-EXPORTED int dl_invoke_func(const char *lib_name, const char *func_name, void *arg,
-                            uint32_t *result, dl_invoke_handler handler) {
-  const int status =
-      real<decltype(&dl_invoke_func)>("dl_invoke_func")(lib_name, func_name, arg, result, handler);
+ACFG_TEST_INTERPOSE int dl_invoke_func(const char *lib_name, const char *func_name, void *arg,
+                                       uint32_t *result, dl_invoke_handler handler) {
+  const int status = acfg_test::next_definition<decltype(&dl_invoke_func)>("dl_invoke_func")(
+      lib_name, func_name, arg, result, handler);
   return status_override != 0 ? status_override : status;
 }
 
-EXPORTED const char *err_to_str(int code) {
+ACFG_TEST_INTERPOSE const char *err_to_str(int code) {
   if (code == kSuccessText) return "Success";
   if (code == kSuccessPrefixText) return "Success!";
-  return real<decltype(&err_to_str)>("err_to_str")(code);
+  return acfg_test::next_definition<decltype(&err_to_str)>("err_to_str")(code);
 }
 
 namespace {

@@ -9,12 +9,11 @@
 #include "acfg/dispatch.h"
 #include "acfg/service.h"
 #include "dispatch/gen_fixture.h"
+#include "support/seams.h"
 #include "support/traces.h"
 
-#define EXPORTED __attribute__((visibility("default")))
-
-EXPORTED acfg_cfg_cb_entry acfg_cfg_cb_table[3];
-EXPORTED int32_t acfg_cfg_cb_table_size = 3;
+ACFG_TEST_INTERPOSE acfg_cfg_cb_entry acfg_cfg_cb_table[3];
+ACFG_TEST_INTERPOSE int32_t acfg_cfg_cb_table_size = 3;
 
 namespace {
 

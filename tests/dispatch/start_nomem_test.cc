@@ -8,11 +8,10 @@
 
 #include "acfg/dispatch.h"
 #include "dispatch/gen_fixture.h"
+#include "support/seams.h"
 
-#define EXPORTED __attribute__((visibility("default")))
-
-EXPORTED acfg_cb_entry acfg_cb_table[3];
-EXPORTED int32_t acfg_cb_table_size = 0;
+ACFG_TEST_INTERPOSE acfg_cb_entry acfg_cb_table[3];
+ACFG_TEST_INTERPOSE int32_t acfg_cb_table_size = 0;
 
 extern "C" void *__libc_malloc(size_t size);
 
@@ -21,7 +20,7 @@ namespace {
 int node_allocations_before_failure = -1;
 }  // namespace
 
-EXPORTED void *malloc(size_t size) noexcept {
+ACFG_TEST_INTERPOSE void *malloc(size_t size) noexcept {
   if (size == sizeof(acfg_cfg_file_node) && node_allocations_before_failure >= 0 &&
       node_allocations_before_failure-- == 0)
     return nullptr;

@@ -1,14 +1,13 @@
 // Scoped sections: VLAN, VLAN configuration, VDC, interface and VRF keys and key strings.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "elem/elem_fixture.h"
 #include "platform/cli_ifname.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -19,11 +18,10 @@ std::string g_forced_name;
 }  // namespace
 
 // Interposes the platform's ifindex_to_name so that names of any length can be tried.
-extern "C" __attribute__((visibility("default"))) int ifindex_to_name(char *buffer, uint32_t size,
-                                                                      uint32_t ifindex) {
+extern "C" ACFG_TEST_INTERPOSE int ifindex_to_name(char *buffer, uint32_t size, uint32_t ifindex) {
   if (g_forced_name.empty()) {
     using Fn = int (*)(char *, uint32_t, uint32_t);
-    static const Fn platform = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "ifindex_to_name"));
+    static const Fn platform = acfg_test::next_definition<Fn>("ifindex_to_name");
     return platform(buffer, size, ifindex);
   }
   const size_t n = std::min<size_t>(g_forced_name.size(), size);

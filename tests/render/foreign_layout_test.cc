@@ -11,6 +11,7 @@
 #include "acfg/elem.h"
 #include "acfg/render.h"
 #include "platform/cli.h"
+#include "support/seams.h"
 #include "support/tree_fixture.h"
 #include "util/unaligned.h"
 
@@ -41,7 +42,7 @@ unsigned char *message_of(void *tx) {
 
 // The double's tx handle: start and end around a message of g_message_size bytes whose
 // word 176 names a sub-block at kSubBlockAt.
-extern "C" void *cli_rsp_init(const void *, void *block, uint32_t size) {
+extern "C" ACFG_TEST_INTERPOSE void *cli_rsp_init(const void *, void *block, uint32_t size) {
   std::memset(block, 0, size);
   auto *tx = static_cast<cli_tx_hdr *>(block);
   unsigned char *message = message_of(block);
@@ -55,7 +56,7 @@ extern "C" void *cli_rsp_init(const void *, void *block, uint32_t size) {
 }
 
 // The double's renderer reads only the length word of the render copy's message.
-extern "C" int cli_show_run_opt_cr(const void *copy, uint32_t) {
+extern "C" ACFG_TEST_INTERPOSE int cli_show_run_opt_cr(const void *copy, uint32_t) {
   g_rendered_length = load(copy, CLI_RX_HDR_LEN + offsetof(cli_msg_hdr, length));
   if (cli_out_str != nullptr) g_string_free(cli_out_str, TRUE);
   cli_out_str = g_string_new("rendered\n");

@@ -1,22 +1,13 @@
 // Support of the rendering tests.
 #include "render/render_support.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
+
+#include "support/seams.h"
 
 namespace acfg_test {
 
 RenderSpy spy;
-
-namespace {
-
-template <typename Fn>
-Fn next_definition(const char *name) {
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
 
 cli_msg_hdr *tx_msg(acfg_tlv_hdl *hdl) {
   return reinterpret_cast<cli_msg_hdr *>(static_cast<unsigned char *>(cli_rx_tx_get(hdl)) +
@@ -93,8 +84,7 @@ using acfg_test::spy;
 
 extern "C" {
 
-__attribute__((visibility("default"))) int cli_show_run_opt_cr(const void *message,
-                                                               uint32_t option) {
+ACFG_TEST_INTERPOSE int cli_show_run_opt_cr(const void *message, uint32_t option) {
   ++spy.calls;
   spy.option = option;
   spy.debug_flags = cli_debug_flags;
@@ -112,8 +102,7 @@ __attribute__((visibility("default"))) int cli_show_run_opt_cr(const void *messa
   return real(message, option);
 }
 
-__attribute__((visibility("default"))) void *cli_rsp_init(const void *request, void *block,
-                                                          uint32_t size) {
+ACFG_TEST_INTERPOSE void *cli_rsp_init(const void *request, void *block, uint32_t size) {
   if (spy.fail_rsp_init) return nullptr;
   static const auto real =
       acfg_test::next_definition<void *(*)(const void *, void *, uint32_t)>("cli_rsp_init");

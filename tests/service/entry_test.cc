@@ -2,8 +2,6 @@
 // generator table: the library must find and use both through dynamic binding.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "acfg/trace.h"
 #include "platform/msg.h"
 #include "support/msg_ptr.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -25,11 +24,6 @@ std::vector<GenCall> g_calls;
 // Calls of two transport operations, counted by the definitions below.
 int g_sap_gets = 0;
 int g_payload_gets = 0;
-
-template <typename Fn>
-Fn next_definition(const char *name) {
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
 
 }  // namespace
 
@@ -49,13 +43,14 @@ int32_t acfg_cfg_cb_table_size = 6;
 
 uint32_t msg_sap_get(const msg_handle_t *handle) {
   ++g_sap_gets;
-  static const auto real = next_definition<uint32_t (*)(const msg_handle_t *)>("msg_sap_get");
+  static const auto real =
+      acfg_test::next_definition<uint32_t (*)(const msg_handle_t *)>("msg_sap_get");
   return real(handle);
 }
 
 void *msg_payload_get(const msg_t *message) {
   ++g_payload_gets;
-  static const auto real = next_definition<void *(*)(const msg_t *)>("msg_payload_get");
+  static const auto real = acfg_test::next_definition<void *(*)(const msg_t *)>("msg_payload_get");
   return real(message);
 }
 

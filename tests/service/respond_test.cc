@@ -8,8 +8,6 @@
 // beyond what the records take can give a body of any size, such as 51201 bytes.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "acfg/request.h"
 #include "acfg/respond.h"
 #include "platform/msg.h"
+#include "support/seams.h"
 #include "support/traces.h"
 #include "support/tree_builder.h"
 
@@ -33,17 +32,13 @@ struct Sent {
 std::vector<Sent> sent;
 uint32_t bound_slack = 0;
 
-template <typename Fn>
-Fn next_definition(const char *name) {
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int msg_send(
-    msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode, const void *data,
-    uint32_t length, void *transport_arg, const msg_t *reply_to, const uint32_t *options) {
-  static const auto real = next_definition<decltype(&msg_send)>("msg_send");
+extern "C" ACFG_TEST_INTERPOSE int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap,
+                                            uint32_t opcode, const void *data, uint32_t length,
+                                            void *transport_arg, const msg_t *reply_to,
+                                            const uint32_t *options) {
+  static const auto real = acfg_test::next_definition<decltype(&msg_send)>("msg_send");
   const auto *bytes = static_cast<const uint8_t *>(data);
   sent.push_back({node, sap, opcode, acfg_test::Bytes(bytes, bytes + length),
                   transport_arg == nullptr, reply_to == nullptr,
@@ -53,10 +48,9 @@ extern "C" __attribute__((visibility("default"))) int msg_send(
   return real(handle, node, sap, opcode, data, length, transport_arg, reply_to, options);
 }
 
-extern "C" __attribute__((visibility("default"))) uint32_t acfg_service_info_tlv_size_get(
-    acfg_service_info *hdl) {
-  static const auto real =
-      next_definition<decltype(&acfg_service_info_tlv_size_get)>("acfg_service_info_tlv_size_get");
+extern "C" ACFG_TEST_INTERPOSE uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl) {
+  static const auto real = acfg_test::next_definition<decltype(&acfg_service_info_tlv_size_get)>(
+      "acfg_service_info_tlv_size_get");
   return real(hdl) + bound_slack;
 }
 

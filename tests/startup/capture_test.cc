@@ -4,7 +4,6 @@
 // The test program defines system() itself, so the library's calls land here: each
 // command line is recorded, then either answered with a scripted status or handed to the
 // C library's system() to run.
-#include <dlfcn.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -19,6 +18,7 @@
 #include "platform/sysm.h"
 #include "startup/temp_dir.h"
 #include "support/diag_capture.h"
+#include "support/seams.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ SystemCalls g_system;
 }  // namespace
 
 // Visible, so that the dynamic linker binds the library's calls to it.
-extern "C" __attribute__((visibility("default"))) int system(const char *command) {
+extern "C" ACFG_TEST_INTERPOSE int system(const char *command) {
   g_system.commands.emplace_back(command != nullptr ? command : "(null)");
   if (g_system.scripted_status) return *g_system.scripted_status;
   std::string run = command;
@@ -41,7 +41,7 @@ extern "C" __attribute__((visibility("default"))) int system(const char *command
     for (std::size_t at; (at = run.find(g_system.rewrite_from)) != std::string::npos;)
       run.replace(at, g_system.rewrite_from.size(), g_system.rewrite_to);
   using SystemFn = int (*)(const char *);
-  static const auto real_system = reinterpret_cast<SystemFn>(dlsym(RTLD_NEXT, "system"));
+  static const auto real_system = acfg_test::next_definition<SystemFn>("system");
   return real_system(run.c_str());
 }
 

@@ -7,6 +7,7 @@
 #include "acfg/trace.h"
 #include "platform/dbg.h"
 #include "support/diag_capture.h"
+#include "support/seams.h"
 #include "trace/trace.h"
 
 namespace {
@@ -15,8 +16,8 @@ std::string g_header;
 }  // namespace
 
 // Stands in for the debug facility's header printer, so that the test sees its arguments.
-extern "C" void dbg_hist_print_header(uint32_t a5, const char *event_name, uint32_t a1, uint32_t a3,
-                                      uint32_t a4) {
+extern "C" ACFG_TEST_INTERPOSE void dbg_hist_print_header(uint32_t a5, const char *event_name,
+                                                          uint32_t a1, uint32_t a3, uint32_t a4) {
   g_header = "[" + std::to_string(a5) + " " + std::to_string(a1) + " " + std::to_string(a3) + " " +
              std::to_string(a4) + "] " + (event_name != nullptr ? event_name : "?");
 }
