@@ -1,11 +1,14 @@
 // The whole switch through acfgctl: several test service processes over the real
-// transport asked together, printed as one configuration, listed, and with some of them
-// absent, slow or failing.
+// transport asked together, printed as one configuration, listed, with some of them
+// absent, slow or failing; compared before and after a change, and cut to sections.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <ostream>
 #include <string>
+#include <utility>
 
 #include "tools/acfgctl_fixture.h"
 
@@ -150,5 +153,108 @@ TEST_F(Switch, ServicesListsTheShowTablesAndWhoAnswers) {
   EXPECT_EQ(r.err,
             "acfgctl: service 296 sent no complete answer within 300 ms (0 bytes received)\n");
 }
+
+// Before and after an operator's change, as two captures and as a capture and the live
+// service: the sections only on one side, and the changed ones as hunks under their heading.
+TEST_F(Acfgctl, DiffComparesSectionBySection) {
+  Service before_change(2001, "tree"), after_change(2002, "changed");
+  const std::string before = file("before").string(), after = file("after").string();
+  ASSERT_EQ(run("capture --sap 2001 -o " + before).exit, 0);
+  ASSERT_EQ(run("capture --sap 2002 -o " + after).exit, 0);
+  const std::string changes =
+      "-vlan 2\n"
+      "+vlan 30\n"
+      " interface Ethernet1/2\n"
+      "@@ -1,1 +1,2 @@\n"
+      "-  shutdown\n"
+      "+  no shutdown\n"
+      "+  mtu 9216\n";
+
+  Outcome differ = run("diff " + before + " " + after);
+  EXPECT_EQ(differ.exit, 1) << differ.err;
+  EXPECT_EQ(differ.out, "--- " + before + "\n+++ " + after + "\n" + changes);
+
+  Outcome live = run("diff " + before + " --sap 2002");
+  EXPECT_EQ(live.exit, 1) << live.err;
+  EXPECT_EQ(live.out, "--- " + before + "\n+++ live --sap 2002\n" + changes);
+
+  Outcome same = run("diff " + before + " --sap 2001");
+  EXPECT_EQ(same.exit, 0) << same.err;
+  EXPECT_EQ(same.out, "");
+  EXPECT_EQ(same.err, "");
+}
+
+TEST_F(Acfgctl, DiffFailuresNeverExitWithOne) {
+  Service service(2001, "tree");
+  const std::string before = file("before").string();
+  ASSERT_EQ(run("capture --sap 2001 -o " + before).exit, 0);
+  Outcome one = run("diff " + before);
+  EXPECT_EQ(one.exit, 2);
+  EXPECT_EQ(one.err,
+            "acfgctl: diff needs two configurations: two capture files, or one and --sap, --all "
+            "or --feature\n");
+  EXPECT_EQ(run("diff " + before + " " + file("none").string()).exit, 6);
+  EXPECT_EQ(run("diff " + before + " --sap 2009").exit, 3);
+  Outcome partial = run("diff " + before + " --sap 2001,2009 --quiet");
+  EXPECT_EQ(partial.exit, 10);
+  EXPECT_TRUE(
+      partial.err.ends_with("acfgctl: the live configuration is not whole; nothing compared\n"))
+      << partial.err;
+  EXPECT_EQ(partial.out, "");
+}
+
+struct SectionCase {
+  const char *name;
+  const char *args;  // {before} and {after} stand for the captures
+  int exit;
+  std::string out;
+};
+
+void PrintTo(const SectionCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class SectionOption : public Acfgctl, public testing::WithParamInterface<SectionCase> {};
+
+TEST_P(SectionOption, KeepsTheMatchingSectionsWhole) {
+  Service before_change(2001, "tree"), after_change(2002, "changed");
+  const std::string before = file("before").string(), after = file("after").string();
+  ASSERT_EQ(run("capture --sap 2001 -o " + before).exit, 0);
+  ASSERT_EQ(run("capture --sap 2002 -o " + after).exit, 0);
+  auto with_paths = [&](std::string text) {
+    for (auto [name, path] : {std::pair{"{before}", before}, std::pair{"{after}", after}})
+      for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+        text.replace(at, std::strlen(name), path);
+    return text;
+  };
+  Outcome r = run(with_paths(GetParam().args) + " --quiet");
+  EXPECT_EQ(r.exit, GetParam().exit) << r.err;
+  EXPECT_EQ(r.out, with_paths(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SectionOption,
+    testing::Values(
+        SectionCase{"ShowRun", "show-run --sap 2001 --section '^interface Ethernet1/1'", 0,
+                    "interface Ethernet1/10\n"
+                    "  description uplink\n"
+                    "  switchport\n"},
+        SectionCase{"ShowRunElementLines", "show-run --sap 2001 --section 'feature|^!'", 0,
+                    "feature vlans\n"
+                    "! interfaces\n"},
+        SectionCase{"Decode", "decode {after} --section 'vlan [0-9]+$'", 0,
+                    "vlan 10\n"
+                    "  name ten\n"
+                    "vlan 30\n"},
+        SectionCase{"DecodeNothingMatches", "decode {after} --section 'router'", 0, ""},
+        SectionCase{"Diff", "diff {before} {after} --section 'vlan'", 1,
+                    "--- {before}\n"
+                    "+++ {after}\n"
+                    "-vlan 2\n"
+                    "+vlan 30\n"},
+        SectionCase{"DiffOfUnchangedSections", "diff {before} --sap 2002 --section Ethernet1/10", 0,
+                    ""},
+        SectionCase{"NotARegularExpression", "show-run --sap 2001 --section '('", 2, ""}),
+    [](const testing::TestParamInfo<SectionCase> &param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 //   acfgctl_test_service SAP MODE [UUID [DELAY_MS]]
 //
 // MODE: tree       the known tree of component UUID (default 5), echoing the filters
+//       changed    that tree after a change of some of its sections
 //       status     the same tree with response status ACFG_E_NOT_FOUND
 //       lacp       the port channels of that switch: element (UUID, 1), which needs the
 //                  ports of component 5, adds lines to interfaces of theirs and its own
@@ -69,12 +70,15 @@ std::string filter_lines(const msg_t *request) {
 
 // Element 2 is made first and depends on element 1, so the printed order must come from
 // the dependency, not from the order of the answer.
-void build_tree(acfg_service_info *hdl, uint32_t uuid, const msg_t *request) {
+// Changed, it is that tree after an operator's change: Ethernet1/2 brought up with an
+// MTU, VLAN 2 gone and VLAN 30 new.
+void build_tree(acfg_service_info *hdl, uint32_t uuid, const msg_t *request, bool changed) {
   uint32_t eth2 = ifindex_ethernet(1, 2), eth10 = ifindex_ethernet(1, 10);
   acfg_elem_add(hdl, uuid, 2, 4);
   acfg_elem_str_add(hdl, 2, "! interfaces\n");
   acfg_elem_ifindex_str_add(hdl, 2, eth10, "switchport\n");
-  acfg_elem_ifindex_str_add(hdl, 2, eth2, "shutdown\n");
+  acfg_elem_ifindex_str_add(hdl, 2, eth2, changed ? "no shutdown\n" : "shutdown\n");
+  if (changed) acfg_elem_ifindex_str_add(hdl, 2, eth2, "mtu 9216\n");
   acfg_elem_ifindex_key_add_indent(hdl, 2, eth10, "  description uplink\n");
   acfg_elem_dependency_add(hdl, 2, uuid, 1);
   acfg_elem_intf_dependency_add(hdl, 2, 40);
@@ -84,7 +88,7 @@ void build_tree(acfg_service_info *hdl, uint32_t uuid, const msg_t *request) {
   acfg_elem_str_add(hdl, 1, "feature vlans\n");
   acfg_elem_str_add(hdl, 1, filter_lines(request).c_str());
   acfg_elem_vlan_key_add_indent(hdl, 1, 10);
-  acfg_elem_vlan_key_add_indent(hdl, 1, 2);
+  acfg_elem_vlan_key_add_indent(hdl, 1, changed ? 30 : 2);
   acfg_elem_vlan_key_str_add_indent(hdl, 1, 10, "name ten\n", 1);
 }
 
@@ -190,7 +194,7 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
   else if (options.mode == "controls")
     build_controls(hdl, options.uuid);
   else
-    build_tree(hdl, options.uuid, request);
+    build_tree(hdl, options.uuid, request, options.mode == "changed");
   if (options.mode == "status") acfg_set_response_status(hdl, ACFG_E_NOT_FOUND);
   return static_cast<int32_t>(acfg_respond(hdl, handle, request));
 }

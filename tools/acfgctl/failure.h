@@ -12,6 +12,7 @@ namespace acfgctl {
 enum class Exit : int {
   ok = 0,
   internal = 1,       // an unexpected failure of acfgctl itself
+  differ = 1,         // diff: the configurations differ (its own failures: diff_trouble)
   usage = 2,          // bad arguments
   no_service = 3,     // nothing listens at the service's SAP
   timeout = 4,        // no complete answer within the time allowed
@@ -21,6 +22,7 @@ enum class Exit : int {
   status = 8,         // a service answered with a non-zero status
   none_answered = 9,  // of several services asked, none answered
   partial = 10,       // of several services asked, some failed; the others' answers count
+  diff_trouble = 11,  // diff: an unexpected failure of acfgctl itself
 };
 
 struct Failure : std::runtime_error {

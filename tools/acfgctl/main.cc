@@ -13,6 +13,7 @@
 
 #include "asking.h"
 #include "completion.h"
+#include "config_diff.h"
 #include "failure.h"
 #include "files.h"
 #include "interface_name.h"
@@ -20,6 +21,7 @@
 #include "output.h"
 #include "printers.h"
 #include "render.h"
+#include "section_filter.h"
 #include "services_list.h"
 #include "show_tables.h"
 #include "stream.h"
@@ -42,6 +44,13 @@ constexpr const char *exit_codes =
     "  9  of several services asked, none answered\n"
     "  10 of several services asked, some failed (the others' configuration is printed)\n";
 
+constexpr const char *diff_exit_codes =
+    "Exit codes of diff:\n"
+    "  0  the configurations are equal\n"
+    "  1  they differ\n"
+    "  2-10  a failure, as for the other commands\n"
+    "  11 an unexpected failure of acfgctl itself\n";
+
 enum class Format { text, json, dot };
 
 // What the user typed; lists stay text until the command runs, so that one place checks
@@ -54,6 +63,8 @@ struct Arguments {
   int timeout_ms = 5000;
   int jobs = 8;
   bool json = false, dot = false, body = false, quiet = false;
+  std::optional<std::string> section;
+  std::vector<std::string> files;  // diff's capture files
   OutputOptions output_options;
   std::string output, input;
   std::string vlans, vsans, ifindexes, excluded_saps;
@@ -117,10 +128,18 @@ void add_terminal_options(CLI::App &command, OutputOptions &options) {
       "On a terminal, never page output longer than the screen");
 }
 
+CLI::Option *add_section_option(CLI::App &command, Arguments &a) {
+  return command.add_option("--section", a.section,
+                            "Only the sections whose heading matches this extended regular "
+                            "expression, with their bodies");
+}
+
 void add_format_options(CLI::App &command, Arguments &a) {
   auto *json = command.add_flag("--json", a.json, "Print JSON, one object per element");
-  command.add_flag("--dot", a.dot, "Print a Graphviz DOT graph of the element dependencies")
-      ->excludes(json);
+  auto *dot =
+      command.add_flag("--dot", a.dot, "Print a Graphviz DOT graph of the element dependencies")
+          ->excludes(json);
+  add_section_option(command, a)->excludes(json)->excludes(dot);
   command.add_flag("-q,--quiet", a.quiet, "Do not report dependency problems on standard error");
   add_terminal_options(command, a.output_options);
 }
@@ -147,6 +166,13 @@ std::string hex32(uint32_t value) {
   return text;
 }
 
+// The configuration as the text printer and diff show it: merged, and cut to --section.
+Configuration configuration_of(const View &view, const Arguments &a) {
+  Configuration configuration = merge(view, interface_name, render_message);
+  if (!a.section) return configuration;
+  return select_sections(std::move(configuration), section_pattern(*a.section));
+}
+
 // Prints the responses; returns Exit::status when a service answered with a non-zero status.
 Exit present(const std::vector<Response> &responses, const Arguments &a) {
   View view = arrange(responses);
@@ -157,7 +183,7 @@ Exit present(const std::vector<Response> &responses, const Arguments &a) {
   else if (format == Format::dot)
     print_dot(out, view);
   else
-    print_text(out, merge(view, interface_name, render_message));
+    print_text(out, configuration_of(view, a));
   deliver(out.view(), a.output_options);
 
   if (!a.quiet)
@@ -243,17 +269,53 @@ std::string other_form_hint(const std::vector<uint8_t> &bytes, bool is_body) {
                  : "; it reads as a bare body: try --body";
 }
 
-Exit decode(const Arguments &a) {
-  std::vector<uint8_t> bytes = read_file(a.input);
-  if (bytes.empty()) throw Failure(Exit::bad_stream, a.input + ": the file is empty");
-  Response response;
+Response read_capture(const std::string &path, bool is_body) {
+  std::vector<uint8_t> bytes = read_file(path);
+  if (bytes.empty()) throw Failure(Exit::bad_stream, path + ": the file is empty");
   try {
-    response = decode_capture(bytes, a.body);
+    return decode_capture(bytes, is_body);
   } catch (const Failure &failure) {
     if (failure.exit != Exit::bad_stream) throw;
-    throw Failure(failure.exit, a.input + ": " + failure.what() + other_form_hint(bytes, a.body));
+    throw Failure(failure.exit, path + ": " + failure.what() + other_form_hint(bytes, is_body));
   }
-  return present({response}, a);
+}
+
+Exit decode(const Arguments &a) {
+  return present({read_capture(a.input, a.body)}, a);
+}
+
+// The live side of a diff, as the operator named it.
+std::string live_name(const Arguments &a) {
+  if (a.all) return "live --all";
+  if (a.feature) return "live --feature " + std::to_string(*a.feature);
+  return "live --sap " + a.saps;
+}
+
+// Two captures, or a capture (before) and the live configuration (after).
+Exit diff(const Arguments &a) {
+  bool live = !a.saps.empty() || a.all || a.feature;
+  if (a.files.size() + (live ? 1 : 0) != 2)
+    throw Failure(Exit::usage,
+                  "diff needs two configurations: two capture files, or one and --sap, --all or "
+                  "--feature");
+  std::vector<Response> before = {read_capture(a.files[0], a.body)}, after;
+  std::string after_name;
+  if (live) {
+    Asked asked = ask_services(saps_of(a), filters_of(a), ask_options(a));
+    for (const std::string &line : asked.closing) note(line);
+    if (asked.exit != Exit::ok)
+      throw Failure(asked.exit, "the live configuration is not whole; nothing compared");
+    after = std::move(asked.responses);
+    after_name = live_name(a);
+  } else {
+    after = {read_capture(a.files[1], a.body)};
+    after_name = a.files[1];
+  }
+  std::ostringstream out;
+  bool differ = print_diff(out, configuration_of(arrange(before), a),
+                           configuration_of(arrange(after), a), a.files[0], after_name);
+  deliver(out.view(), a.output_options);
+  return differ ? Exit::differ : Exit::ok;
 }
 
 int run(int argc, char **argv) {
@@ -288,6 +350,22 @@ int run(int argc, char **argv) {
   add_format_options(*dec, a);
   dec->footer(exit_codes);
 
+  CLI::App *dif = app.add_subcommand("diff", "Compare two configurations, section by section");
+  dif->add_option("files", a.files, "Capture files: before and after, or before only")
+      ->expected(1, 2);
+  dif->add_flag("--body", a.body, "The files hold bare bodies");
+  auto *live_sap = dif->add_option("--sap", a.saps, "After: the live configuration of these SAPs");
+  auto *live_all =
+      dif->add_flag("--all", a.all, "After: every service of the show tables")->excludes(live_sap);
+  dif->add_option("--feature", a.feature, "After: the services of one feature")
+      ->excludes(live_sap)
+      ->excludes(live_all);
+  add_asking_options(*dif, a);
+  add_section_option(*dif, a);
+  dif->add_flag("-q,--quiet", a.quiet, "No progress line and no summary");
+  add_terminal_options(*dif, a.output_options);
+  dif->footer(diff_exit_codes);
+
   CLI::App *list = app.add_subcommand(
       "services", "List the services of the show tables, and which of them answer now");
   add_asking_options(*list, a);
@@ -307,6 +385,17 @@ int run(int argc, char **argv) {
   if (completion->parsed()) {
     std::cout << bash_completion(app);
     return static_cast<int>(Exit::ok);
+  }
+  if (dif->parsed()) {
+    // 1 says that the configurations differ, so diff's own failures must not use it.
+    try {
+      return static_cast<int>(diff(a));
+    } catch (const Failure &failure) {
+      if (failure.exit != Exit::internal) throw;
+      throw Failure(Exit::diff_trouble, failure.what());
+    } catch (const std::exception &error) {
+      throw Failure(Exit::diff_trouble, error.what());
+    }
   }
   Exit exit = show->parsed()   ? show_run(a)
               : cap->parsed()  ? capture(a)
