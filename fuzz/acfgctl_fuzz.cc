@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const acfgctl::View view = acfgctl::arrange(responses);
     std::ostringstream out;
-    acfgctl::print_text(out, acfgctl::merge(view, acfgctl::interface_name, acfgctl::render_message));
+    acfgctl::print_text(out,
+                        acfgctl::merge(view, acfgctl::interface_name, acfgctl::render_message));
     acfgctl::print_json(out, view, acfgctl::interface_name, acfgctl::render_message);
     acfgctl::print_dot(out, view);
     const std::string shown = acfgctl::escape_controls(out.view());

@@ -302,17 +302,18 @@ class Completion : public Acfgctl {
   }
 };
 
-TEST_F(Completion, OffersTheOptionsOfEachCommandAsItsHelpListsThem) {
-  for (const char *command : {"show-run", "capture", "decode"}) {
+TEST_F(Completion, OffersTheCommandsAndTheOptionsOfEachAsTheHelpListsThem) {
+  const std::set<std::string> top = complete("acfgctl ");
+  for (const char *word : {"show-run", "capture", "decode", "--help", "--version"})
+    EXPECT_EQ(top.count(word), 1u) << word;
+  EXPECT_EQ(top.count("completion"), 0u) << "the hidden command is offered";
+  for (const std::string &command : top) {
+    if (command.starts_with("-")) continue;
     SCOPED_TRACE(command);
     const std::set<std::string> in_help = options_in_help(command);
-    ASSERT_GT(in_help.size(), 3u);
-    EXPECT_EQ(complete(std::string("acfgctl ") + command + " -"), in_help);
+    EXPECT_EQ(in_help.count("--help"), 1u);
+    EXPECT_EQ(complete("acfgctl " + command + " -"), in_help);
   }
-  const std::set<std::string> top = complete("acfgctl ");
-  for (const char *command : {"show-run", "capture", "decode", "--help", "--version"})
-    EXPECT_EQ(top.count(command), 1u) << command;
-  EXPECT_EQ(top.count("completion"), 0u) << "the hidden command is offered";
 }
 
 TEST_F(Completion, CompletesWordsValuesAndFiles) {
@@ -333,6 +334,7 @@ TEST_F(Completion, CompletesWordsValuesAndFiles) {
       {"acfgctl capture --output " + dir + "/cap", {dir + "/capture.bin"}},
       {"acfgctl decode " + dir + "/cap", {dir + "/capture.bin"}},
       {"acfgctl decode --body --no", {"--no-pager"}},
+      {"acfgctl diff " + dir + "/cap", {dir + "/capture.bin"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);

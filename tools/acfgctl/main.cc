@@ -352,7 +352,8 @@ int run(int argc, char **argv) {
 
   CLI::App *dif = app.add_subcommand("diff", "Compare two configurations, section by section");
   dif->add_option("files", a.files, "Capture files: before and after, or before only")
-      ->expected(1, 2);
+      ->expected(1, 2)
+      ->type_name("FILE");
   dif->add_flag("--body", a.body, "The files hold bare bodies");
   auto *live_sap = dif->add_option("--sap", a.saps, "After: the live configuration of these SAPs");
   auto *live_all =
