@@ -31,7 +31,7 @@ struct Reply {
 };
 
 struct GatherOptions {
-  int jobs = 8;           // requests out at a time
+  int jobs = 16;          // requests out at a time
   int timeout_ms = 5000;  // for each service's whole answer, from its request
   bool decode = true;     // decode each body; without, a complete stream is an answer
 };

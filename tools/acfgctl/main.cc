@@ -61,7 +61,7 @@ struct Arguments {
   std::optional<uint32_t> feature;
   std::optional<uint32_t> reply_sap;
   int timeout_ms = 5000;
-  int jobs = 8;
+  int jobs = 16;
   bool json = false, dot = false, body = false, quiet = false;
   std::optional<std::string> section;
   std::vector<std::string> files;  // diff's capture files
@@ -111,9 +111,9 @@ void add_asking_options(CLI::App &command, Arguments &a) {
       .add_option("--timeout", a.timeout_ms, "Milliseconds to wait for each service's whole answer")
       ->check(CLI::Range(1, 3600000))
       ->default_val(5000);
-  command.add_option("-j,--jobs", a.jobs, "Services to ask at a time (default 8)")
+  command.add_option("-j,--jobs", a.jobs, "Services to ask at a time (default 16)")
       ->check(CLI::Range(1, 64))
-      ->default_val(8);
+      ->default_val(16);
   command.add_option("--reply-sap", a.reply_sap,
                      "SAP to receive the answer on (default: a free one)");
   add_filter_options(command, a);

@@ -1,0 +1,158 @@
+// How long acfgctl takes to gather a whole switch: 32 service processes, each answering
+// about 240 KB (4000 lines of its own and 200 interfaces of 3 lines), asked one after
+// another (--jobs 1) and together (--jobs 8, 16, 32), over the real transport, answers
+// decoded. With "think", each service first spends 20 ms on its configuration, as a
+// busy service does; without, the time is the services' building and sending and
+// acfgctl's receiving and decoding.
+//
+//   acfgctl_gather_bench [Google Benchmark options]
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "acfg/elem.h"
+#include "acfg/respond.h"
+#include "acfg/service.h"
+#include "gather.h"
+#include "platform/cli_ifname.h"
+#include "platform/msg.h"
+
+namespace {
+
+constexpr int service_count = 32;
+constexpr uint32_t quick_base = 3000, thinking_base = 3100;  // SAPs of the two sets
+constexpr unsigned think_ms = 20;
+
+unsigned service_think_ms = 0;  // in a service process: its own
+
+}  // namespace
+
+// The services' generator hook: one element of 4000 lines and 200 interfaces.
+extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_handle_t *handle,
+                                                                         msg_t *request,
+                                                                         uintptr_t) {
+  if (service_think_ms > 0) usleep(service_think_ms * 1000u);
+  acfg_service_info *hdl = nullptr;
+  acfg_hdl_init(&hdl);
+  if (!hdl) return -1;
+  acfg_elem_add(hdl, 40, 1, 0);
+  char line[96];
+  for (int i = 0; i < 4000; ++i) {
+    std::snprintf(line, sizeof line, "ip route 10.%d.%d.0/24 192.0.2.1 name static-route-%d\n",
+                  i / 250, i % 250, i);
+    acfg_elem_str_add(hdl, 1, line);
+  }
+  for (uint32_t port = 1; port <= 200; ++port) {
+    uint32_t ifindex = ifindex_ethernet(1 + port / 48, 1 + port % 48);
+    acfg_elem_ifindex_str_add(hdl, 1, ifindex, "description server port\n");
+    acfg_elem_ifindex_str_add(hdl, 1, ifindex, "switchport access vlan 100\n");
+    acfg_elem_ifindex_str_add(hdl, 1, ifindex, "no shutdown\n");
+  }
+  return static_cast<int32_t>(acfg_respond(hdl, handle, request));
+}
+
+namespace {
+
+[[noreturn]] void serve(uint32_t sap, int ready_fd) {
+  msg_handle_t *handle = msg_open(sap);
+  if (!handle) _exit(1);
+  acfg_srv_init(handle, nullptr);
+  if (write(ready_fd, "r", 1) != 1) _exit(1);
+  close(ready_fd);
+  while (msg_t *message = msg_recv(handle, -1)) {
+    acfg_process_msg(handle, message, 0);
+    msg_free(message);
+  }
+  _exit(0);
+}
+
+// The two sets of service processes, for the whole run.
+class Switch {
+ public:
+  Switch() {
+    msg_domain_set(("bench-gather-" + std::to_string(getpid())).c_str());
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    for (uint32_t base : {quick_base, thinking_base})
+      for (int i = 0; i < service_count; ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+          close(ready[0]);
+          service_think_ms = base == thinking_base ? think_ms : 0;
+          serve(base + static_cast<uint32_t>(i), ready[1]);
+        }
+        children_.push_back(pid);
+      }
+    close(ready[1]);
+    char byte;
+    for (std::size_t i = 0; i < children_.size(); ++i)
+      if (read(ready[0], &byte, 1) != 1) break;
+    close(ready[0]);
+  }
+  ~Switch() {
+    for (pid_t pid : children_) kill(pid, SIGTERM);
+    for (pid_t pid : children_) waitpid(pid, nullptr, 0);
+  }
+
+ private:
+  std::vector<pid_t> children_;
+};
+
+void Gather(benchmark::State &state, uint32_t base) {
+  std::vector<uint32_t> saps;
+  for (int i = 0; i < service_count; ++i) saps.push_back(base + static_cast<uint32_t>(i));
+  acfgctl::GatherOptions options;
+  options.jobs = static_cast<int>(state.range(0));
+  options.timeout_ms = 60000;
+  acfgctl::Endpoint endpoint(std::nullopt);
+  uint64_t bytes = 0, answer_bytes = 0;
+  for (auto _ : state) {
+    std::vector<acfgctl::Reply> replies =
+        acfgctl::gather(endpoint, saps, acfgctl::Filters{}, options);
+    for (const acfgctl::Reply &reply : replies) {
+      if (reply.state != acfgctl::Reply::State::answered) {
+        state.SkipWithError("a service did not answer");
+        return;
+      }
+      bytes += reply.stream.size();
+      answer_bytes = reply.stream.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.counters["services"] = service_count;
+  state.counters["answer_bytes"] = static_cast<double>(answer_bytes);
+}
+
+BENCHMARK_CAPTURE(Gather, quick, quick_base)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Gather, think, thinking_base)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Switch services;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
