@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints the tables of a benchmark run (Google Benchmark JSON) as Markdown.
 
-    report.py bench.json [machine.txt]
+    report.py bench.json [machine.txt] [--before before.json]
 
 Ratio and growth benchmarks run several times, interleaved with the others; each of their
 figures is given as the median of the runs with the least and greatest in brackets, and a
@@ -132,10 +132,39 @@ def growth_table(rows):
             flat, "met" if flat <= FLAT else "**missed**"))
 
 
+def compare_table(before_rows, rows):
+    """Each target on each workload it applies to: the median of the runs [least–greatest]
+    in the run before and in this run."""
+    print("| target | workload | before | after | after meets it |")
+    print("|---|---|---|---|---|")
+    for title, group, counter, bound, kind, scope in TARGETS:
+        for w in workloads(rows, {group}):
+            after = rows.get((group, w))
+            body = after[0]["body_bytes"]
+            if scope == "large" and body < LARGE:
+                continue
+            before = before_rows.get((group, w))
+
+            def cell(runs):
+                if not runs or counter not in runs[0]:
+                    return "-"
+                return "%.2f [%.2f–%.2f]" % spread(runs, counter)
+            mid, low, high = spread(after, counter)
+            print("| %s %s %s | %s | %s | %s | %s |" % (
+                title, "≤" if kind == "max" else "≥", bound, w, cell(before), cell(after),
+                verdict(mid, high if kind == "max" else low, bound, kind)))
+
+
 def main():
-    context, rows = load(sys.argv[1])
-    if len(sys.argv) > 2:
-        with open(sys.argv[2]) as f:
+    args = sys.argv[1:]
+    before = None
+    if "--before" in args:
+        at = args.index("--before")
+        before = args[at + 1]
+        del args[at:at + 2]
+    context, rows = load(args[0])
+    if len(args) > 1:
+        with open(args[1]) as f:
             for line in f:
                 print(line.rstrip() + "  ")
     print("Run %s, %d CPUs at %s MHz\n" % (context["date"], context["num_cpus"],
@@ -146,6 +175,10 @@ def main():
     if any(g.startswith("ratio_") for g, _ in rows):
         ratio_table(rows)
     growth_table(rows)
+    if before:
+        print("\nEach target against the run on the code before the rework "
+              "(median [least–greatest]):\n")
+        compare_table(load(before)[1], rows)
 
 
 if __name__ == "__main__":
