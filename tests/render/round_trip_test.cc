@@ -14,6 +14,7 @@
 #include "acfg/snmp.h"
 #include "platform/msg.h"
 #include "render/render_support.h"
+#include "support/received_body.h"
 
 namespace {
 
@@ -64,22 +65,7 @@ class RoundTripTest : public RenderTest {
     return stored != nullptr ? Bytes(stored, stored + acfg_test::msg_len(stored)) : Bytes();
   }
 
-  Bytes received_body() {
-    acfg_rsp_reasm r;
-    acfg_rsp_reasm_init(&r, 0);
-    while (msg_t *m = msg_recv(requester_, 0)) {
-      EXPECT_EQ(
-          acfg_rsp_reasm_chunk_add(&r, msg_opcode_get(m), msg_payload_get(m), msg_payload_size(m)),
-          ACFG_OK);
-      msg_free(m);
-    }
-    const uint8_t *data = nullptr;
-    uint32_t size = 0;
-    EXPECT_EQ(acfg_rsp_reasm_body_get(&r, &data, &size), ACFG_OK);
-    Bytes body = data != nullptr ? Bytes(data, data + size) : Bytes();
-    acfg_rsp_reasm_cleanup(&r);
-    return body;
-  }
+  Bytes received_body() { return acfg_test::received_body(requester_); }
 
   msg_handle_t *service_ = nullptr;
   msg_handle_t *requester_ = nullptr;

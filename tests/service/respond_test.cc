@@ -16,6 +16,7 @@
 #include "acfg/request.h"
 #include "acfg/respond.h"
 #include "platform/msg.h"
+#include "support/received_body.h"
 #include "support/seams.h"
 #include "support/traces.h"
 #include "support/tree_builder.h"
@@ -116,24 +117,7 @@ class RespondTest : public testing::Test {
 
   static void set(Bytes &b, size_t offset, uint32_t value) { std::memcpy(&b[offset], &value, 4); }
 
-  // What the requester received, put together again.
-  Bytes received_body() {
-    acfg_rsp_reasm r;
-    acfg_rsp_reasm_init(&r, 0);
-    while (msg_t *m = msg_recv(requester_, 0)) {
-      EXPECT_EQ(
-          acfg_rsp_reasm_chunk_add(&r, msg_opcode_get(m), msg_payload_get(m), msg_payload_size(m)),
-          ACFG_OK);
-      msg_free(m);
-    }
-    const uint8_t *data = nullptr;
-    uint32_t size = 0;
-    const uint32_t status = acfg_rsp_reasm_body_get(&r, &data, &size);
-    Bytes body = status == ACFG_OK ? Bytes(data, data + size) : Bytes();
-    acfg_rsp_reasm_cleanup(&r);
-    EXPECT_EQ(status, ACFG_OK);
-    return body;
-  }
+  Bytes received_body() { return acfg_test::received_body(requester_); }
 
   size_t messages_waiting() {
     size_t n = 0;
