@@ -5,20 +5,9 @@
  *   2. acfg_service_info_tlv_add(): appends the records to a TLV array of capacity B;
  *   3. acfg_service_info_cleanup(): frees the whole tree, the service record included.
  *
- * Response body, host byte order:
- *   offset 0   status word (acfg_service_info.status)
- *   offset 4   the array's length word, 0 before encoding, advanced by each record
- *   offset 8   the records, back to back
- *
- * Each record is appended with tlv32_array_add() and takes tlv32_len_get(length + 8)
- * bytes. Types: 0 element header (uuid, elem_id, elem_arg, flags, is_tlv; 20 bytes),
- * 1 dependency (dep_uuid, dep_elem_id, conditional; 12 bytes), 2 text with its NUL,
- * 3 interface index (4 bytes), 5 command message, 6 key string with its NUL, 7 key id
- * (4 bytes) and then key lines with their NUL. Records of one element, in order:
- *   0, 1 per dependency, 2 text, [5 saved copy], (3 index, 2 text | 5 message) per
- *   id_table entry, (6 key string, 2 text) per keystr_table entry,
- *   (7 id, 7 lines, 2 key string) per key_table entry.
- * Elements follow the tree's list order; a receiver groups records by the type-0 ones.
+ * The response body is a status word, the array's length word and the records of each
+ * element, with the record types and value lengths defined below. It is drawn byte by
+ * byte in one place, where it is written: the top of src/wire/encode.cc.
  *
  * What id_table holds is read from the element's id_kind once the library has set it;
  * is_tlv then only travels in the element header as the generator's hint to the

@@ -16,7 +16,8 @@
  *
  * Everything that arrives is checked before it is used: a message or body that lies about
  * its sizes is refused with an ACFG_E_RSP_ status, never read past its end. The checks
- * come from the sender's format (acfg/respond.h, acfg/encode.h). The chunk header carries
+ * come from the sender's format: the chunks of acfg/respond.h, and the body drawn at the
+ * top of src/wire/encode.cc. The chunk header carries
  * no offset, so two swapped chunks of equal size cannot be told apart; a reordering that
  * moves the last chunk, or a chunk of another size, is detected.
  *

@@ -1,9 +1,9 @@
 /* Response transmission: the chunk header and acfg_respond().
  *
  * The answer to a generation request is one body (status word, array length word, TLV
- * records; acfg/encode.h) sent in messages of opcode ACFG_OPC_RESPONSE to node 0xFE000000
- * and the SAP that the request payload names in its first word. Each message's payload is
- * an acfg_rsp_chunk_hdr followed by chunk_size bytes of the body; the chunks carry the
+ * records; drawn at the top of src/wire/encode.cc) sent in messages of opcode ACFG_OPC_RESPONSE to
+ * node 0xFE000000 and the SAP that the request payload names in its first word. Each message's
+ * payload is an acfg_rsp_chunk_hdr followed by chunk_size bytes of the body; the chunks carry the
  * body in order and without gaps, at most ACFG_RSP_CHUNK_MAX bytes each, and only the one
  * that ends the body has is_last set. acfg/receive.h puts them together again. */
 #ifndef ACFG_RESPOND_H
