@@ -51,7 +51,10 @@ struct msg;
 #define ACFG_OPC_ROLLBACK_CFGFILE 7738u
 #define ACFG_OPC_ROLLBACK_BY_FILE 7739u
 
-/* Record types of the TLV messages. */
+/* Record types of the TLV messages. The peer gives some records no meaning beyond their
+ * number: those carrying a field of the caller's record are named after the field, whose
+ * name is the peer's (TEXT2 carries text2, VALUE31 value31), and those that always carry
+ * the same number are FIXEDn, n being their type, with the value beside it below. */
 enum acfg_chkpt_tlv_type {
   ACFG_CHKPT_TLV_REQUEST = 1,     /* request code, second record of every request */
   ACFG_CHKPT_TLV_TEXT2 = 2,       /* create: text2 */
@@ -71,6 +74,13 @@ enum acfg_chkpt_tlv_type {
   ACFG_CHKPT_TLV_CFGFILE = 28,    /* configuration file name */
   ACFG_CHKPT_TLV_VALUE31 = 31     /* rollback to a file: value31 */
 };
+
+/* The values of the records that always carry the same number. */
+#define ACFG_CHKPT_LEAD_VALUE 1u             /* ACFG_CHKPT_TLV_LEAD */
+#define ACFG_CHKPT_FIXED6_VALUE 0u           /* ACFG_CHKPT_TLV_FIXED6 */
+#define ACFG_CHKPT_FIXED16_VALUE 0xFFFFFFFFu /* ACFG_CHKPT_TLV_FIXED16 */
+#define ACFG_CHKPT_FIXED22_VALUE 2u          /* ACFG_CHKPT_TLV_FIXED22 */
+#define ACFG_CHKPT_DELETE_FLAGS 2u           /* ACFG_CHKPT_TLV_FLAGS of a delete */
 
 /* Request codes (record ACFG_CHKPT_TLV_REQUEST). */
 #define ACFG_CHKPT_REQ_CREATE 1u

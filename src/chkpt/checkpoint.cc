@@ -7,9 +7,6 @@ namespace {
 constexpr size_t kNameMax = 63;
 constexpr size_t kTextMax = 79;
 constexpr size_t kCfgfileMax = 127;
-constexpr uint32_t kLeadValue = 1;
-constexpr uint32_t kFixed22Value = 2;
-constexpr uint32_t kDeleteFlags = 2;
 
 bool wants_text27(uint32_t flags) {
   return (flags & ACFG_CHKPT_FLAG_TEXT27) != 0;
@@ -29,11 +26,11 @@ uint32_t acfg_send_chkpoint_create_req(struct msg_handle *handle,
     return ACFG_E_INVALID;
   }
   acfg::PyldMsgBuilder msg;
-  msg.add_u32(ACFG_CHKPT_TLV_LEAD, kLeadValue)
+  msg.add_u32(ACFG_CHKPT_TLV_LEAD, ACFG_CHKPT_LEAD_VALUE)
       .add_u32(ACFG_CHKPT_TLV_REQUEST,
                text27 ? ACFG_CHKPT_REQ_CREATE_TEXT27 : ACFG_CHKPT_REQ_CREATE)
       .add_text(ACFG_CHKPT_TLV_TEXT2, info->text2, kTextMax)
-      .add_u32(ACFG_CHKPT_TLV_FIXED22, kFixed22Value)
+      .add_u32(ACFG_CHKPT_TLV_FIXED22, ACFG_CHKPT_FIXED22_VALUE)
       .add_text(ACFG_CHKPT_TLV_NAME, info->name, kNameMax)
       .add_u32(ACFG_CHKPT_TLV_FLAGS, info->flags)
       .add_text(ACFG_CHKPT_TLV_TEXT20, info->text20, kTextMax);
@@ -52,11 +49,11 @@ uint32_t acfg_send_chkpoint_create_cfgfile_req(struct msg_handle *handle,
     return ACFG_E_INVALID;
   }
   acfg::PyldMsgBuilder msg;
-  msg.add_u32(ACFG_CHKPT_TLV_LEAD, kLeadValue)
+  msg.add_u32(ACFG_CHKPT_TLV_LEAD, ACFG_CHKPT_LEAD_VALUE)
       .add_u32(ACFG_CHKPT_TLV_REQUEST,
                text27 ? ACFG_CHKPT_REQ_CREATE_CFGFILE_TEXT27 : ACFG_CHKPT_REQ_CREATE_CFGFILE)
       .add_text(ACFG_CHKPT_TLV_CFGFILE, info->cfgfile, kCfgfileMax)
-      .add_u32(ACFG_CHKPT_TLV_FIXED22, kFixed22Value)
+      .add_u32(ACFG_CHKPT_TLV_FIXED22, ACFG_CHKPT_FIXED22_VALUE)
       .add_text(ACFG_CHKPT_TLV_NAME, info->name, kNameMax)
       .add_u32(ACFG_CHKPT_TLV_FLAGS, info->flags);
   if (text27) msg.add_text(ACFG_CHKPT_TLV_TEXT27, info->text27, kTextMax);
@@ -68,11 +65,11 @@ uint32_t acfg_send_chkpoint_delete_req(struct msg_handle *handle, const char *na
   if (!handle || !arg) return ACFG_E_INVALID;
   if (!acfg::chkpt_text_fits(name, kNameMax, false) || !id || *id == 0) return ACFG_E_INVALID;
   acfg::PyldMsgBuilder msg;
-  msg.add_u32(ACFG_CHKPT_TLV_LEAD, kLeadValue)
+  msg.add_u32(ACFG_CHKPT_TLV_LEAD, ACFG_CHKPT_LEAD_VALUE)
       .add_u32(ACFG_CHKPT_TLV_REQUEST, ACFG_CHKPT_REQ_DELETE)
       .add_u32(ACFG_CHKPT_TLV_ID, *id)
       .add_text(ACFG_CHKPT_TLV_NAME, name, kNameMax)
-      .add_u32(ACFG_CHKPT_TLV_FLAGS, kDeleteFlags);
+      .add_u32(ACFG_CHKPT_TLV_FLAGS, ACFG_CHKPT_DELETE_FLAGS);
   return msg.send(handle, ACFG_CHKPT_SAP, ACFG_OPC_CHKPT_DELETE, arg, nullptr);
 }
 

@@ -14,9 +14,6 @@ namespace {
 
 constexpr size_t kNameMax = 63;
 constexpr size_t kCfgfileMax = 127;
-constexpr uint32_t kLeadValue = 1;
-constexpr uint32_t kFixed16Value = 0xFFFFFFFFu;
-constexpr uint32_t kFixed6Value = 0;
 // The cfgfile request's flag test reads the byte at this offset, which lies inside name.
 constexpr size_t kCfgfileFlagByte = 32;
 
@@ -85,12 +82,12 @@ uint32_t acfg_send_rollback_cfgfile_req(struct msg_handle *handle,
     return ACFG_E_INVALID;
   }
   acfg::PyldMsgBuilder msg;
-  msg.add_u32(ACFG_CHKPT_TLV_LEAD, kLeadValue)
+  msg.add_u32(ACFG_CHKPT_TLV_LEAD, ACFG_CHKPT_LEAD_VALUE)
       .add_u32(ACFG_CHKPT_TLV_REQUEST, ACFG_CHKPT_REQ_ROLLBACK_CFGFILE)
       .add_text(ACFG_CHKPT_TLV_CFGFILE, info->cfgfile, kCfgfileMax)
       .add_text(ACFG_CHKPT_TLV_NAME, info->name, kNameMax)
-      .add_u32(ACFG_CHKPT_TLV_FIXED16, kFixed16Value)
-      .add_u32(ACFG_CHKPT_TLV_FIXED6, kFixed6Value)
+      .add_u32(ACFG_CHKPT_TLV_FIXED16, ACFG_CHKPT_FIXED16_VALUE)
+      .add_u32(ACFG_CHKPT_TLV_FIXED6, ACFG_CHKPT_FIXED6_VALUE)
       .add_u32(ACFG_CHKPT_TLV_VALUE31, info->value31)
       .add_u32(ACFG_CHKPT_TLV_VALUE5, info->value5)
       .add_u32(ACFG_CHKPT_TLV_FLAGS, info->flags);
