@@ -59,9 +59,18 @@ bool print_diff(std::ostream &out, const Configuration &a, const Configuration &
       }
   };
 
+  // For each section of b, where in a the next section of b that a also has stands: the
+  // sections only in a before it go out before those only in b, as diff shows - before +.
+  std::vector<std::size_t> next_in_a(b.sections.size() + 1, a.sections.size());
+  for (std::size_t i = b.sections.size(); i-- > 0;) {
+    auto found = in_a.find(b_keys[i]);
+    next_in_a[i] = found != in_a.end() ? found->second : next_in_a[i + 1];
+  }
+
   for (std::size_t i = 0; i < b.sections.size(); ++i) {
     auto found = in_a.find(b_keys[i]);
     if (found == in_a.end()) {
+      removed_until(next_in_a[i]);
       header();
       print_marked(out, '+', b.sections[i]);
       continue;

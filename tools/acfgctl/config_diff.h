@@ -14,7 +14,8 @@ namespace acfgctl {
 // Sections are matched by their heading, the nth section of an element's own lines with
 // some heading to the nth with that heading on the other side. After a header
 // "--- A_NAME" and "+++ B_NAME", in the order of b with the sections only in a where a had
-// them: a section only in a, all its lines marked "-"; one only in b, marked "+"; a
+// them (before the sections only in b between the same neighbours): a section only in a,
+// all its lines marked "-"; one only in b, marked "+"; a
 // section on both sides whose lines differ, its heading marked " " and then its body's
 // lines as unified diff hunks ("@@ -START,COUNT +START,COUNT @@", counted in body lines).
 bool print_diff(std::ostream &out, const Configuration &a, const Configuration &b,

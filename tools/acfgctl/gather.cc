@@ -91,7 +91,10 @@ class Gathering {
       reply.stream.insert(reply.stream.end(), chunk.begin(), chunk.end());
       ++reply.chunks;
       progress_.bytes += chunk.size();
-      if (!flight.stream.complete()) return;
+      if (!flight.stream.complete()) {
+        if (report_) report_(progress_);
+        return;
+      }
       if (options_.decode)
         reply.response = decode_body(flight.stream.body(), reply.sap, [&](uint32_t at) {
           return "byte " + std::to_string(flight.stream.stream_offset(at)) + " (body byte " +
