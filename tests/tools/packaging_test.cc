@@ -55,8 +55,10 @@ class Packages : public testing::Test {
       }
       if (entry.path().extension() == ".ddeb") ddebs_.insert(file.substr(0, file.find('_')));
     }
-    ASSERT_EQ(debs_.size(), kPackages.size()) << cpack.out;
+    cpack_log_ = cpack.out;
   }
+  // Checked for each test rather than for the suite, where a failure would only skip them.
+  void SetUp() override { ASSERT_EQ(debs_.size(), kPackages.size()) << cpack_log_; }
   static void TearDownTestSuite() {
     fs::remove_all(*scratch_);
     delete scratch_;
@@ -79,6 +81,7 @@ class Packages : public testing::Test {
   static fs::path *scratch_;
   static inline std::map<std::string, std::string> debs_;
   static inline std::set<std::string> ddebs_;
+  static inline std::string cpack_log_;
 };
 
 fs::path *Packages::scratch_ = nullptr;
