@@ -16,6 +16,7 @@
 #include "acfg/pyld.h"
 #include "platform/msg.h"
 #include "support/msg_ptr.h"
+#include "support/pyld_records.h"
 
 namespace chkpt_test {
 
@@ -23,11 +24,7 @@ using Bytes = std::vector<unsigned char>;
 
 using acfg_test::MsgPtr;
 
-struct Rec {
-  uint16_t type;
-  Bytes value;
-  bool operator==(const Rec &) const = default;
-};
+using Rec = acfg_test::PyldRec;
 
 inline Rec u32_rec(uint16_t type, uint32_t value) {
   Bytes bytes(sizeof value);
@@ -42,25 +39,9 @@ inline Rec text_rec(uint16_t type, const std::string &text) {
   return {type, bytes};
 }
 
-inline void PrintTo(const Rec &r, std::ostream *os) {
-  *os << "{" << r.type << ", " << r.value.size() << " bytes}";
-}
-
 // The records of a payload, built with the codec.
 inline Bytes record_area(const std::vector<Rec> &recs) {
-  acfg_pyld_buf buf;
-  EXPECT_EQ(acfg_pyld_tlv_init(&buf, ACFG_PYLD_MODE_BUILD), 0u);
-  for (const Rec &r : recs) {
-    EXPECT_EQ(
-        acfg_pyld_tlv_add(&buf, r.type, static_cast<uint16_t>(r.value.size()), r.value.data()), 0u);
-  }
-  const void *data = nullptr;
-  uint32_t size = 0;
-  EXPECT_EQ(acfg_pyld_tlv_get_payload(&buf, &data, &size), 0u);
-  const auto *bytes = static_cast<const unsigned char *>(data);
-  Bytes out(bytes, bytes + size);
-  acfg_pyld_tlv_release(&buf);
-  return out;
+  return acfg_test::pyld_build(recs);
 }
 
 // A framed TLV message body: 16-bit length (host order), then the records.

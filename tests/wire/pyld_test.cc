@@ -10,6 +10,7 @@
 
 #include "acfg/pyld.h"
 #include "platform/buf.h"
+#include "support/pyld_records.h"
 
 namespace {
 
@@ -20,22 +21,11 @@ struct Rec {
   std::string value;
 };
 
-// The payload that the codec builds from recs, copied out of the handle.
+// The payload that the codec builds from recs.
 Bytes build(const std::vector<Rec> &recs) {
-  acfg_pyld_buf buf;
-  EXPECT_EQ(acfg_pyld_tlv_init(&buf, ACFG_PYLD_MODE_BUILD), 0u);
-  EXPECT_EQ(buf.mode, ACFG_PYLD_MODE_BUILD);
-  for (const Rec &r : recs) {
-    EXPECT_EQ(
-        acfg_pyld_tlv_add(&buf, r.type, static_cast<uint16_t>(r.value.size()), r.value.data()), 0u);
-  }
-  const void *data = nullptr;
-  uint32_t size = 0;
-  EXPECT_EQ(acfg_pyld_tlv_get_payload(&buf, &data, &size), 0u);
-  const auto *bytes = static_cast<const unsigned char *>(data);
-  Bytes out(bytes, bytes + size);
-  EXPECT_EQ(acfg_pyld_tlv_release(&buf), 0u);
-  return out;
+  std::vector<acfg_test::PyldRec> records;
+  for (const Rec &r : recs) records.push_back(acfg_test::pyld_rec(r.type, r.value));
+  return acfg_test::pyld_build(records);
 }
 
 // A read handle with bytes attached, released at the end of the test.
@@ -88,6 +78,7 @@ TEST(PyldTest, RecordsRoundTripInPlace) {
 TEST(PyldTest, GatheredPayloadIsTheContiguousOne) {
   acfg_pyld_buf buf;
   ASSERT_EQ(acfg_pyld_tlv_init(&buf, ACFG_PYLD_MODE_BUILD), 0u);
+  EXPECT_EQ(buf.mode, ACFG_PYLD_MODE_BUILD);
   ASSERT_EQ(acfg_pyld_tlv_add(&buf, 3, 2, "ab"), 0u);
   const void *data;
   uint32_t size;
