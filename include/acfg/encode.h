@@ -137,8 +137,10 @@ ACFG_EXPORT uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type,
 /* ---- Release pass ---------------------------------------------------------------------
  * Keys, key records, dependency, element and service records, saved copies and message
  * entry copies are C-library blocks (free); GStrings are freed with their characters.
- * The table walkers have the shape of a GLib GHRFunc and return TRUE (remove the entry);
- * their user data is not read. */
+ * Element and dependency records, the emptied tables that acfg_elem_info_create() made and
+ * element texts go to the calling thread's reuse cache instead while it has room for them
+ * (acfg/reuse.h). The table walkers have the shape of a GLib GHRFunc and return TRUE
+ * (remove the entry); their user data is not read. */
 
 /* Releases every element in list order, then the element index and the service record;
  * hdl is gone afterwards. A null hdl is ignored. */

@@ -45,8 +45,9 @@ ACFG_BEGIN_DECLS
  * acfg_respond() counts, 0 if none was set. A null hdl is ignored. */
 ACFG_EXPORT void acfg_set_response_status(acfg_service_info *hdl, uint32_t status);
 
-/* Checks msg, then sizes, encodes and releases the tree hdl and sends its body to the
- * requester of msg, received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes.
+/* Checks msg, then sizes and encodes the tree hdl, sends its body to the requester of msg,
+ * received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes, and releases the tree
+ * once the last chunk has gone (the release traces nothing).
  * Returns 0 when every chunk was sent;
  *   ACFG_E_NOMEM when the send buffer cannot be allocated (or the body would not fit in
  *     one): nothing is sent and the tree stays the caller's;
