@@ -1,6 +1,6 @@
 // Encoding pass: appends the records of every element to the response body's TLV array.
 //
-// This is where the response body is described; the headers and the README point here.
+// The one description of the response body, byte by byte, for every other place to point at.
 // The body, all words in host byte order (B is the bound of the size pass):
 //
 //   offset 0, 4 bytes   status       acfg_service_info.status
