@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,55 +94,63 @@ constexpr Expected kExpected[] = {
      0x72525bba3cc36f70ull},
 };
 
-const Expected *expected_of(const std::string &name) {
-  for (const Expected &e : kExpected)
-    if (name == e.workload) return &e;
+void PrintTo(const Expected &e, std::ostream *os) {
+  *os << e.workload;
+}
+
+// The workloads, made on first use: making the largest takes seconds, which listing the
+// tests must not wait for.
+const std::vector<acfg_bench::Workload> &workloads() {
+  static const std::vector<acfg_bench::Workload> all = acfg_bench::standard_workloads();
+  return all;
+}
+
+const acfg_bench::Workload *workload_named(const std::string &name) {
+  for (const acfg_bench::Workload &w : workloads())
+    if (w.name == name) return &w;
   return nullptr;
 }
 
-class WorkloadBytesTest : public testing::TestWithParam<const acfg_bench::Workload *> {
+// Every workload of the benchmarks has its digests here.
+TEST(WorkloadBytes, EveryWorkloadHasDigests) {
+  std::vector<std::string> recorded, made;
+  for (const Expected &e : kExpected) recorded.emplace_back(e.workload);
+  for (const acfg_bench::Workload &w : workloads()) made.push_back(w.name);
+  EXPECT_EQ(recorded, made);
+}
+
+class WorkloadBytesTest : public testing::TestWithParam<Expected> {
  protected:
   void SetUp() override { trace_start(); }
   void TearDown() override { trace_stop(); }
 };
 
 TEST_P(WorkloadBytesTest, AnswerIsUnchanged) {
-  const acfg_bench::Workload &w = *GetParam();
-  const Expected *expected = expected_of(w.name);
-  ASSERT_NE(expected, nullptr) << "no digests recorded for " << w.name;
+  const Expected &expected = GetParam();
+  const acfg_bench::Workload *w = workload_named(expected.workload);
+  ASSERT_NE(w, nullptr) << "no workload " << expected.workload;
 
-  acfg_service_info *hdl = acfg_bench::tree_build(w);
+  acfg_service_info *hdl = acfg_bench::tree_build(*w);
   const std::vector<uint8_t> body = acfg_bench::body_of(hdl);
   acfg_service_info_cleanup(hdl);
   Digest body_digest;
   body_digest.add(body.data(), body.size());
 
   trace_digest = Digest();
-  const std::vector<std::vector<uint8_t>> chunks = acfg_bench::chunks_of(w);
+  const std::vector<std::vector<uint8_t>> chunks = acfg_bench::chunks_of(*w);
   ASSERT_FALSE(chunks.empty());
   Digest chunk_digest;
   for (const std::vector<uint8_t> &c : chunks) chunk_digest.add_sized(c.data(), c.size());
 
-  EXPECT_EQ(body.size(), expected->body_bytes);
-  EXPECT_EQ(body_digest.value(), expected->body) << std::hex << body_digest.value();
-  EXPECT_EQ(chunk_digest.value(), expected->chunks) << std::hex << chunk_digest.value();
-  EXPECT_EQ(trace_digest.value(), expected->traces) << std::hex << trace_digest.value();
+  EXPECT_EQ(body.size(), expected.body_bytes);
+  EXPECT_EQ(body_digest.value(), expected.body) << std::hex << body_digest.value();
+  EXPECT_EQ(chunk_digest.value(), expected.chunks) << std::hex << chunk_digest.value();
+  EXPECT_EQ(trace_digest.value(), expected.traces) << std::hex << trace_digest.value();
 }
 
-const std::vector<acfg_bench::Workload> &workloads() {
-  static const std::vector<acfg_bench::Workload> all = acfg_bench::standard_workloads();
-  return all;
-}
-
-std::vector<const acfg_bench::Workload *> workload_params() {
-  std::vector<const acfg_bench::Workload *> out;
-  for (const acfg_bench::Workload &w : workloads()) out.push_back(&w);
-  return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Bench, WorkloadBytesTest, testing::ValuesIn(workload_params()),
-                         [](const testing::TestParamInfo<const acfg_bench::Workload *> &p) {
-                           return p.param->name;
+INSTANTIATE_TEST_SUITE_P(Bench, WorkloadBytesTest, testing::ValuesIn(kExpected),
+                         [](const testing::TestParamInfo<Expected> &p) {
+                           return std::string(p.param.workload);
                          });
 
 }  // namespace
