@@ -15,6 +15,7 @@ unsigned g_target = 0;  // 0: never fail
 Mode g_mode = Mode::kOnce;
 unsigned g_calls = 0;
 bool g_fired = false;
+int g_fill = -1;  // -1: fresh blocks are left as the C library gives them
 
 // Counts one allocation and says whether it is to fail.
 bool next_fails() {
@@ -35,6 +36,10 @@ void arm(unsigned nth, Mode mode) {
   g_mode = mode;
   g_calls = 0;
   g_fired = false;
+}
+
+void fill_fresh_blocks(int byte) {
+  g_fill = byte;
 }
 
 void disarm() {
@@ -64,7 +69,10 @@ unsigned for_each_failure(Mode mode, const std::function<void(unsigned nth)> &at
 extern "C" {
 
 void *__wrap_malloc(size_t size) {
-  return failalloc::next_fails() ? nullptr : std::malloc(size);
+  if (failalloc::next_fails()) return nullptr;
+  void *block = std::malloc(size);
+  if (block != nullptr && failalloc::g_fill >= 0) std::memset(block, failalloc::g_fill, size);
+  return block;
 }
 
 void *__wrap_calloc(size_t count, size_t size) {

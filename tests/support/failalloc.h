@@ -29,6 +29,10 @@ bool fired();
 // and releases everything itself.
 unsigned for_each_failure(Mode mode, const std::function<void(unsigned nth)> &attempt);
 
+// Fills every block that the library gets from malloc with byte from now on, so that a
+// test sees what the library sends or keeps without writing it first; -1 stops it.
+void fill_fresh_blocks(int byte);
+
 }  // namespace failalloc
 
 #endif
