@@ -80,8 +80,14 @@ acfg_service_info *sample_tree() {
   return hdl;
 }
 
-Bytes sample_body() {
+// The sample tree's body; with long_text, one more element holds that many text bytes,
+// so that the body takes more than one full chunk.
+Bytes sample_body(size_t long_text = 0) {
   acfg_service_info *hdl = sample_tree();
+  if (long_text != 0) {
+    acfg_elem_add(hdl, 223, 3, 0);
+    acfg_elem_str_add(hdl, 3, std::string(long_text, 'x').c_str());
+  }
   const uint32_t records = acfg_service_info_tlv_size_get(hdl);
   Bytes body(8 + records, 0);
   std::memcpy(body.data(), &hdl->status, 4);
@@ -155,6 +161,28 @@ int main(int argc, char **argv) {
   write_seed("rsp_body", "empty_tree", Bytes{0, 0, 0, 0, 0, 0, 0, 0});
   write_seed("rsp_stream", "one_chunk", chunk_stream(body, ACFG_RSP_CHUNK_MAX));
   write_seed("rsp_stream", "small_chunks", chunk_stream(body, 96));
+  const Bytes long_body = sample_body(2 * ACFG_RSP_CHUNK_MAX);
+  write_seed("rsp_body", "long_tree", long_body);
+  write_seed("rsp_stream", "full_chunks", chunk_stream(long_body, ACFG_RSP_CHUNK_MAX));
+
+  // Datagrams for the transport's reader: a selector byte for the sending socket ("2",
+  // "2.7", unbound), then the five header words and the payload.
+  auto datagram = [](uint8_t sender, uint32_t opcode, uint32_t sap, const Bytes &payload,
+                     uint32_t length_word) {
+    Bytes bytes{sender};
+    for (const uint32_t word : {MSG_WIRE_MAGIC, opcode, MSG_NODE_LOCAL, sap, length_word})
+      append(bytes, &word, sizeof word);
+    append(bytes, payload.data(), payload.size());
+    return bytes;
+  };
+  const auto size_of = [](const Bytes &b) { return static_cast<uint32_t>(b.size()); };
+  write_seed("msg_datagram", "request_from_handle",
+             datagram(0, ACFG_OPC_REQUEST, 2, request, size_of(request)));
+  const Bytes chunk(long_body.begin(), long_body.begin() + ACFG_RSP_CHUNK_MAX + 16);
+  write_seed("msg_datagram", "full_chunk_from_sending_socket",
+             datagram(1, ACFG_OPC_RESPONSE, 2, chunk, size_of(chunk)));
+  write_seed("msg_datagram", "length_lies", datagram(0, 7, 2, Bytes(12, 1), 100));
+  write_seed("msg_datagram", "unbound_sender", datagram(2, 7, 2, Bytes(4, 1), 4));
 
   // Checkpoint requests as the client sends them; their record areas seed the codec.
   auto *handle =
@@ -187,5 +215,11 @@ int main(int argc, char **argv) {
       "fex 101\n  zeb associate 101\n  zeb associate 150\n"
       "interface Ethernet150/1/1\n  mtu 9216\n";
   write_seed("satellite", "two_satellites", Bytes(config.begin(), config.end()));
+  using namespace std::string_literals;
+  const std::string long_lines = "interface Ethernet101/1/1\n  description "s +
+                                 std::string(9000, 'd') + "\n  mtu 9216\0 hidden\n"s +
+                                 "  zeb associate 4294967397\n  zeb associate 101\n" +
+                                 std::string(5000, ' ') + "interface Ethernet101/1/2\n";
+  write_seed("satellite", "long_and_nul_lines", Bytes(long_lines.begin(), long_lines.end()));
   return 0;
 }
