@@ -407,6 +407,31 @@ uint32_t option_slot(const msg_handle *handle, uint32_t opcode) {
   return i;
 }
 
+// Removes the socket files of the handles that this process opened and has not closed,
+// in dir (null: in every directory), for a process at its end; their sockets stay open.
+void unlink_own_sockets(const char *dir) {
+  const std::lock_guard<std::mutex> guard(g_lock);
+  const pid_t self = getpid();
+  for (msg_handle *h = g_open_handles; h != nullptr; h = h->next_open) {
+    if (h->owner != self || (dir != nullptr && std::strcmp(h->dir, dir) != 0)) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "%u", h->sap);
+    sockaddr_un addr;
+    if (msg_dir::address(h->dir, name, &addr) != 0) unlink(addr.sun_path);
+    for (const Route &r : h->routes) {
+      std::snprintf(name, sizeof name, "%u.%u", h->sap, r.name);
+      if (r.fd >= 0 && msg_dir::address(h->dir, name, &addr) != 0) unlink(addr.sun_path);
+    }
+  }
+}
+
+// A process that exits without closing its handles leaves no socket files behind; one
+// that is killed does, and the next process to bind the SAP replaces them.
+void unlink_own_sockets_at_exit() {
+  static const bool registered = std::atexit([] { unlink_own_sockets(nullptr); }) == 0;
+  (void)registered;
+}
+
 // Frees a handle whose open failed or that is closed, keeping errno.
 void release(msg_handle *handle) {
   const int e = errno;
@@ -454,6 +479,13 @@ const char *msg_open_failure(void) {
   return msg_dir::failure_text();
 }
 
+void msg_domain_tidy(void) {
+  msg_location where;
+  if (msg_location_get(&where) != 0) return;
+  unlink_own_sockets(where.dir);
+  msg_dir::tidy(where.dir);
+}
+
 msg_handle_t *msg_open(uint32_t sap) {
   msg_dir::fail_text("%s", "");
   msg_location where;
@@ -487,6 +519,7 @@ msg_handle_t *msg_open(uint32_t sap) {
     release(handle);
     return nullptr;
   }
+  unlink_own_sockets_at_exit();
   const std::lock_guard<std::mutex> guard(g_lock);
   handle->next_open = g_open_handles;
   g_open_handles = handle;

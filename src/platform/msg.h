@@ -96,6 +96,13 @@ socklen_t msg_socket_address(uint32_t node, uint32_t sap, struct sockaddr_un *ad
  * belongs to the thread and changes with its next msg_open(). */
 const char *msg_open_failure(void);
 
+/* For a program that owns its domain, such as a test run, at its very end: removes from
+ * the current domain's directory the socket files of the handles that the calling
+ * process never closed, and every socket file of the calling user that no socket holds
+ * any more (left by processes that ended without msg_close), then the directory itself
+ * when nothing is left in it. Sockets of other live processes are left alone. */
+void msg_domain_tidy(void);
+
 /* Binds a handle to sap on the local node, making the domain's directory when it is
  * missing. Null with errno EADDRINUSE when the SAP is taken, EACCES when the directory is
  * not the calling user's own (msg_open_failure() tells which). */

@@ -2,6 +2,7 @@
 // that no other user can plant, read or replace anything in it (model in msg.h).
 #include "platform/msg_dir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -180,6 +181,15 @@ void unlink_if_stale(const char *dir, const char *name) {
   if (length != 0 && lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode) &&
       st.st_uid == geteuid() && is_stale(addr, length))
     unlink(addr.sun_path);
+}
+
+void tidy(const char *dir) {
+  if (DIR *listing = opendir(dir)) {
+    while (const dirent *entry = readdir(listing))
+      if (entry->d_name[0] != '.') unlink_if_stale(dir, entry->d_name);
+    closedir(listing);
+  }
+  remove_if_empty(dir);
 }
 
 void remove_if_empty(const char *dir) {

@@ -45,6 +45,9 @@ bool bind_in(const Lock &lock, int fd, const char *dir, const char *name, const 
 // on in a child that inherited it across fork(), which then keeps its address.
 void unlink_if_stale(const char *dir, const char *name);
 
+// Removes the socket files in dir that unlink_if_stale would, then dir when it is empty.
+void tidy(const char *dir);
+
 // Removes the domain directory when nothing is left in it.
 void remove_if_empty(const char *dir);
 
