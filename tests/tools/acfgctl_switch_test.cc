@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -256,5 +257,33 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         SectionCase{"NotARegularExpression", "show-run --sap 2001 --section '('", 2, ""}),
     [](const testing::TestParamInfo<SectionCase> &param) { return std::string(param.param.name); });
+
+// A capture of several services holds their streams back to back: decode and diff read
+// it as the one configuration of them all.
+TEST_F(Acfgctl, CaptureOfSeveralServicesIsOneConfiguration) {
+  Service first(26, "tree", 5), second(70, "lacp", 7);
+  const std::string path = file("switch").string();
+  Outcome captured = run("capture --feature 4 --quiet -o " + path);
+  EXPECT_EQ(captured.exit, 0) << captured.err;
+  EXPECT_EQ(captured.out, "wrote " + std::to_string(fs::file_size(path)) + " bytes to " + path +
+                              ": 2 chunks from services 26 70\n");
+  Outcome decoded = run("decode --quiet " + path);
+  EXPECT_EQ(decoded.exit, 0) << decoded.err;
+  EXPECT_EQ(decoded.out, switch_text);
+  Outcome same = run("diff " + path + " --feature 4 --quiet");
+  EXPECT_EQ(same.exit, 0) << same.err;
+  EXPECT_EQ(same.out, "");
+
+  EXPECT_EQ(run("capture --feature 4 --body -o " + path).exit, 2);
+  // A second stream cut short is named at its byte of the whole file.
+  ASSERT_EQ(run("capture --sap 26 -o " + path).exit, 0);
+  const std::string first_stream = slurp(path);
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      << first_stream << first_stream.substr(0, 20);
+  Outcome cut = run("decode " + path);
+  EXPECT_EQ(cut.exit, 5);
+  EXPECT_EQ(cut.err, "acfgctl: " + path + ": byte " + std::to_string(first_stream.size()) +
+                         ": response: message shorter than its header or chunk\n");
+}
 
 }  // namespace

@@ -233,8 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
                "byte 51216: response: message shorter than its header or chunk"},
         Damage{"LastChunkMissing", false, [](std::string &s) { s.resize(2 * 51216); },
                "byte 102432: response: the stream ended before its last chunk"},
+        // After a whole stream, a capture holds the next service's stream or nothing.
         Damage{"TrailingBytes", false, [](std::string &s) { s += std::string(20, '\0'); },
-               "byte {size}: response: chunk out of order, or after the last one"},
+               "byte {size}: response: chunk or total size out of bounds or inconsistent"},
         Damage{"FirstChunkClaimsToBeLast", false, [](std::string &s) { s[0] = 1; },
                "byte 0: response: chunk out of order, or after the last one"},
         Damage{"ChunkSizeHuge", false, [](std::string &s) { set_word(s, 12, 0xFFFFFFF0u); },

@@ -15,13 +15,6 @@ void note(const std::string &text) {
 
 }  // namespace
 
-Reply ask_service(uint32_t sap, const Filters &filters, const AskOptions &options) {
-  Endpoint endpoint(options.reply_sap);
-  Reply reply = std::move(gather(endpoint, {&sap, 1}, filters, options.gathering).front());
-  if (reply.state != Reply::State::answered) throw *reply.failure;
-  return reply;
-}
-
 Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
                    const AskOptions &options) {
   Endpoint endpoint(options.reply_sap);
@@ -38,7 +31,10 @@ Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
   bool failed = false;
   for (Reply &reply : replies) {
     if (reply.state == Reply::State::answered) {
-      asked.responses.push_back(std::move(*reply.response));
+      if (reply.response)
+        asked.responses.push_back(std::move(*reply.response));
+      else
+        asked.undecoded.push_back(std::move(reply));
       continue;
     }
     if (alone) throw *reply.failure;
@@ -53,7 +49,7 @@ Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
     if (!not_running.empty()) note("note: not running:" + not_running);
     asked.closing.push_back(summary(replies));
   }
-  if (asked.responses.empty() && !alone) {
+  if (asked.responses.empty() && asked.undecoded.empty() && !alone) {
     asked.closing.push_back("none of the services answered");
     asked.exit = Exit::none_answered;
   } else if (failed) {

@@ -25,12 +25,10 @@ struct AskOptions {
 
 struct Asked {
   std::vector<Response> responses;  // of the services that answered, in the order asked
+  std::vector<Reply> undecoded;     // the same, when gathering without decoding
   Exit exit = Exit::ok;
   std::vector<std::string> closing;  // lines that close standard error, after the output
 };
-
-// Asks one service; throws its Failure when it does not answer.
-Reply ask_service(uint32_t sap, const Filters &filters, const AskOptions &options);
 
 // Asks the services. One service named alone fails the whole: its Failure is thrown.
 // Of several, each failure is reported on standard error and the others still count; a

@@ -227,19 +227,34 @@ Exit show_run(const Arguments &a) {
   return asked.exit != Exit::ok ? asked.exit : exit;
 }
 
+// One service's answer, as a chunk stream or its body; or the chunk streams of several,
+// back to back in the order asked.
 Exit capture(const Arguments &a) {
   Filters filters = filters_of(a);
-  uint32_t sap = parse_number(a.saps, 1, UINT32_MAX, "--sap");
+  std::vector<uint32_t> saps = saps_of(a);
+  if (a.body && (saps.size() > 1 || a.all || a.feature))
+    throw Failure(Exit::usage, "--body: a body is one service's; name one with --sap");
   OutputFile output(a.output);  // a file that cannot be written is found before the service works
   AskOptions options = ask_options(a);
   options.gathering.decode = false;  // a capture keeps what the service sent, sound or not
-  Reply reply = ask_service(sap, filters, options);
-  const std::vector<uint8_t> &bytes = a.body ? reply.body : reply.stream;
-  output.write(bytes);
-  std::cout << "wrote " << bytes.size() << " bytes to " << a.output << ": "
-            << (a.body ? "the body of " : "") << reply.chunks
-            << (reply.chunks == 1 ? " chunk" : " chunks") << " from service " << sap << '\n';
-  return Exit::ok;
+  Asked asked = ask_services(saps, filters, options);
+  std::vector<uint8_t> bytes;
+  std::size_t chunks = 0;
+  std::string from;
+  for (const Reply &reply : asked.undecoded) {
+    const std::vector<uint8_t> &part = a.body ? reply.body : reply.stream;
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    chunks += reply.chunks;
+    from += " " + std::to_string(reply.sap);
+  }
+  if (!asked.undecoded.empty()) {
+    output.write(bytes);
+    std::cout << "wrote " << bytes.size() << " bytes to " << a.output << ": "
+              << (a.body ? "the body of " : "") << chunks << (chunks == 1 ? " chunk" : " chunks")
+              << " from service" << (asked.undecoded.size() == 1 ? "" : "s") << from << '\n';
+  }
+  for (const std::string &line : asked.closing) note(line);
+  return asked.exit;
 }
 
 // Every service of the show tables, asked now; the failures of those that run are noted.
@@ -269,11 +284,13 @@ std::string other_form_hint(const std::vector<uint8_t> &bytes, bool is_body) {
                  : "; it reads as a bare body: try --body";
 }
 
-Response read_capture(const std::string &path, bool is_body) {
+// The answers a capture file holds: a bare body, or the chunk streams of its services.
+std::vector<Response> read_capture(const std::string &path, bool is_body) {
   std::vector<uint8_t> bytes = read_file(path);
   if (bytes.empty()) throw Failure(Exit::bad_stream, path + ": the file is empty");
   try {
-    return decode_capture(bytes, is_body);
+    if (is_body) return {decode_capture(bytes, true)};
+    return decode_captures(bytes);
   } catch (const Failure &failure) {
     if (failure.exit != Exit::bad_stream) throw;
     throw Failure(failure.exit, path + ": " + failure.what() + other_form_hint(bytes, is_body));
@@ -281,7 +298,7 @@ Response read_capture(const std::string &path, bool is_body) {
 }
 
 Exit decode(const Arguments &a) {
-  return present({read_capture(a.input, a.body)}, a);
+  return present(read_capture(a.input, a.body), a);
 }
 
 // The live side of a diff, as the operator named it.
@@ -298,7 +315,7 @@ Exit diff(const Arguments &a) {
     throw Failure(Exit::usage,
                   "diff needs two configurations: two capture files, or one and --sap, --all or "
                   "--feature");
-  std::vector<Response> before = {read_capture(a.files[0], a.body)}, after;
+  std::vector<Response> before = read_capture(a.files[0], a.body), after;
   std::string after_name;
   if (live) {
     Asked asked = ask_services(saps_of(a), filters_of(a), ask_options(a));
@@ -308,7 +325,7 @@ Exit diff(const Arguments &a) {
     after = std::move(asked.responses);
     after_name = live_name(a);
   } else {
-    after = {read_capture(a.files[1], a.body)};
+    after = read_capture(a.files[1], a.body);
     after_name = a.files[1];
   }
   std::ostringstream out;
@@ -336,9 +353,15 @@ int run(int argc, char **argv) {
   show->footer(exit_codes);
 
   CLI::App *cap = app.add_subcommand("capture", "Write one service's answer to a file");
-  cap->add_option("--sap", a.saps, "SAP of the service to ask")->required();
+  auto *cap_sap = cap->add_option("--sap", a.saps, "SAPs of the services to ask, as 2001,2002");
+  auto *cap_all =
+      cap->add_flag("--all", a.all, "Ask every service of the show tables")->excludes(cap_sap);
+  cap->add_option("--feature", a.feature, "Ask the services of one feature of the show tables")
+      ->excludes(cap_sap)
+      ->excludes(cap_all);
   cap->add_option("-o,--output", a.output, "File to write")->required()->type_name("FILE");
   cap->add_flag("--body", a.body, "Write the reassembled body instead of the chunk stream");
+  cap->add_flag("-q,--quiet", a.quiet, "No progress line, no summary, no note of absent services");
   add_asking_options(*cap, a);
   cap->footer(exit_codes);
 
@@ -379,6 +402,8 @@ int run(int argc, char **argv) {
     app.parse(argc, argv);
     if (show->parsed() && !show->count("--sap") && !a.all && !a.feature)
       throw CLI::ValidationError("show-run needs --sap, --all or --feature");
+    if (cap->parsed() && !cap->count("--sap") && !a.all && !a.feature)
+      throw CLI::ValidationError("capture needs --sap, --all or --feature");
   } catch (const CLI::ParseError &error) {
     return report_usage(app, error);
   }

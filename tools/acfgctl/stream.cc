@@ -37,7 +37,7 @@ std::optional<std::string> truncation(std::span<const uint8_t> body, uint32_t st
 
 }  // namespace
 
-ChunkStream::ChunkStream() {
+ChunkStream::ChunkStream(uint64_t first_byte) : first_byte_(first_byte) {
   acfg_rsp_reasm_init(&reasm_, 0);
 }
 ChunkStream::~ChunkStream() {
@@ -47,8 +47,8 @@ ChunkStream::~ChunkStream() {
 void ChunkStream::add(std::span<const uint8_t> payload) {
   uint32_t length = static_cast<uint32_t>(std::min<std::size_t>(payload.size(), UINT32_MAX));
   uint32_t status = acfg_rsp_reasm_chunk_add(&reasm_, ACFG_OPC_RESPONSE, payload.data(), length);
-  if (status != 0) refuse("byte " + std::to_string(stream_size_), status);
-  chunks_.push_back({stream_size_, body_size_});
+  if (status != 0) refuse("byte " + std::to_string(first_byte_ + stream_size_), status);
+  chunks_.push_back({first_byte_ + stream_size_, body_size_});
   body_size_ += acfg::unaligned::load(payload.data(), chunk_size_offset);
   stream_size_ += payload.size();
 }
@@ -71,7 +71,7 @@ uint32_t ChunkStream::sap() const {
 uint64_t ChunkStream::stream_offset(uint32_t body_offset) const {
   auto after = std::upper_bound(chunks_.begin(), chunks_.end(), body_offset,
                                 [](uint32_t b, const Chunk &c) { return b < c.body_offset; });
-  if (after == chunks_.begin()) return body_offset;
+  if (after == chunks_.begin()) return first_byte_ + body_offset;
   const Chunk &chunk = *(after - 1);
   return chunk.stream_offset + chunk_header_size + (body_offset - chunk.body_offset);
 }
@@ -94,28 +94,49 @@ Response decode_body(std::span<const uint8_t> body, uint32_t sap,
   return from_decoded(*decoded, sap);
 }
 
+namespace {
+
+// The bytes from at that the chunk there takes: its header's word says how long it is; a
+// cut one is handed over as it stands, so that the library names what is missing.
+std::size_t chunk_length(std::span<const uint8_t> bytes, std::size_t at) {
+  std::size_t length = bytes.size() - at;
+  if (length < chunk_header_size) return length;
+  return static_cast<std::size_t>(std::min<uint64_t>(
+      length,
+      uint64_t{chunk_header_size} + acfg::unaligned::load(bytes.data(), at + chunk_size_offset)));
+}
+
+Response decode_stream(const ChunkStream &stream) {
+  return decode_body(stream.body(), stream.sap(), [&](uint32_t body_offset) {
+    return "byte " + std::to_string(stream.stream_offset(body_offset)) + " (body byte " +
+           std::to_string(body_offset) + ")";
+  });
+}
+
+}  // namespace
+
 Response decode_capture(std::span<const uint8_t> bytes, bool is_body) {
   if (is_body)
     return decode_body(bytes, 0, [](uint32_t at) { return "byte " + std::to_string(at); });
 
   ChunkStream stream;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    // Each chunk says how long it is; a cut one is handed over as it stands, so that the
-    // library names what is missing.
-    std::size_t length = bytes.size() - at;
-    if (length >= chunk_header_size)
-      length = static_cast<std::size_t>(std::min<uint64_t>(
-          length, uint64_t{chunk_header_size} +
-                      acfg::unaligned::load(bytes.data(), at + chunk_size_offset)));
-    stream.add(bytes.subspan(at, length));
-    at += length;
-  }
+  for (std::size_t at = 0; at < bytes.size(); at += chunk_length(bytes, at))
+    stream.add(bytes.subspan(at, chunk_length(bytes, at)));
   if (!stream.complete()) refuse("byte " + std::to_string(bytes.size()), ACFG_E_RSP_INCOMPLETE);
-  return decode_body(stream.body(), stream.sap(), [&](uint32_t body_offset) {
-    return "byte " + std::to_string(stream.stream_offset(body_offset)) + " (body byte " +
-           std::to_string(body_offset) + ")";
-  });
+  return decode_stream(stream);
+}
+
+std::vector<Response> decode_captures(std::span<const uint8_t> bytes) {
+  std::vector<Response> responses;
+  std::size_t at = 0;
+  do {
+    ChunkStream stream(at);
+    for (; at < bytes.size() && !stream.complete(); at += chunk_length(bytes, at))
+      stream.add(bytes.subspan(at, chunk_length(bytes, at)));
+    if (!stream.complete()) refuse("byte " + std::to_string(bytes.size()), ACFG_E_RSP_INCOMPLETE);
+    responses.push_back(decode_stream(stream));
+  } while (at < bytes.size());
+  return responses;
 }
 
 }  // namespace acfgctl

@@ -20,7 +20,8 @@ namespace acfgctl {
 
 class ChunkStream {
  public:
-  ChunkStream();
+  // first_byte: where the stream starts in the file or answer its offsets count in.
+  explicit ChunkStream(uint64_t first_byte = 0);
   ~ChunkStream();
   ChunkStream(const ChunkStream &) = delete;
   ChunkStream &operator=(const ChunkStream &) = delete;
@@ -44,6 +45,7 @@ class ChunkStream {
   };
   acfg_rsp_reasm reasm_;
   std::vector<Chunk> chunks_;
+  uint64_t first_byte_;
   uint64_t stream_size_ = 0;
   uint32_t body_size_ = 0;
 };
@@ -57,6 +59,11 @@ Response decode_body(std::span<const uint8_t> body, uint32_t sap,
 // Decodes a capture: a chunk stream, or with is_body a bare body. Throws
 // Failure(Exit::bad_stream) for a truncated or malformed one, naming the byte.
 Response decode_capture(std::span<const uint8_t> bytes, bool is_body);
+
+// Decodes a capture of one or more services: their chunk streams back to back, each
+// complete, as `capture` writes them for several services. Throws as decode_capture,
+// naming the byte of the whole.
+std::vector<Response> decode_captures(std::span<const uint8_t> bytes);
 
 }  // namespace acfgctl
 
