@@ -106,6 +106,18 @@ void add_filter_options(CLI::App &command, Arguments &a) {
   command.add_option("--vty", f.vty, "Name of the user's terminal line")->check(at_most(max_vty));
 }
 
+// The services a command asks: a list, every service of the show tables, or a feature's.
+void add_service_options(CLI::App &command, Arguments &a, const std::string &role) {
+  auto *sap =
+      command.add_option("--sap", a.saps, role + "the services of these SAPs, as 2001,2002");
+  auto *all =
+      command.add_flag("--all", a.all, role + "every service of the show tables")->excludes(sap);
+  command
+      .add_option("--feature", a.feature, role + "the services of one feature of the show tables")
+      ->excludes(sap)
+      ->excludes(all);
+}
+
 void add_asking_options(CLI::App &command, Arguments &a) {
   command
       .add_option("--timeout", a.timeout_ms, "Milliseconds to wait for each service's whole answer")
@@ -343,22 +355,13 @@ int run(int argc, char **argv) {
   Arguments a;
 
   CLI::App *show = app.add_subcommand("show-run", "Print the running configuration of services");
-  auto *sap = show->add_option("--sap", a.saps, "SAPs of the services to ask, as 2001,2002");
-  auto *all = show->add_flag("--all", a.all, "Ask every service of the show tables")->excludes(sap);
-  show->add_option("--feature", a.feature, "Ask the services of one feature of the show tables")
-      ->excludes(sap)
-      ->excludes(all);
+  add_service_options(*show, a, "Ask ");
   add_asking_options(*show, a);
   add_format_options(*show, a);
   show->footer(exit_codes);
 
   CLI::App *cap = app.add_subcommand("capture", "Write one service's answer to a file");
-  auto *cap_sap = cap->add_option("--sap", a.saps, "SAPs of the services to ask, as 2001,2002");
-  auto *cap_all =
-      cap->add_flag("--all", a.all, "Ask every service of the show tables")->excludes(cap_sap);
-  cap->add_option("--feature", a.feature, "Ask the services of one feature of the show tables")
-      ->excludes(cap_sap)
-      ->excludes(cap_all);
+  add_service_options(*cap, a, "Ask ");
   cap->add_option("-o,--output", a.output, "File to write")->required()->type_name("FILE");
   cap->add_flag("--body", a.body, "Write the reassembled body instead of the chunk stream");
   cap->add_flag("-q,--quiet", a.quiet, "No progress line, no summary, no note of absent services");
@@ -378,12 +381,7 @@ int run(int argc, char **argv) {
       ->expected(1, 2)
       ->type_name("FILE");
   dif->add_flag("--body", a.body, "The files hold bare bodies");
-  auto *live_sap = dif->add_option("--sap", a.saps, "After: the live configuration of these SAPs");
-  auto *live_all =
-      dif->add_flag("--all", a.all, "After: every service of the show tables")->excludes(live_sap);
-  dif->add_option("--feature", a.feature, "After: the services of one feature")
-      ->excludes(live_sap)
-      ->excludes(live_all);
+  add_service_options(*dif, a, "After: the live configuration, asking ");
   add_asking_options(*dif, a);
   add_section_option(*dif, a);
   dif->add_flag("-q,--quiet", a.quiet, "No progress line and no summary");
