@@ -169,4 +169,20 @@ TEST_F(EntryTest, SrvInitAddsTheRequestOptionAndSetsTheDebugElement) {
   msg_close(handle);
 }
 
+// The family's argument rule: a null handle sets no option, a null debug element pointer
+// means element 0, and a null message is no request.
+TEST_F(EntryTest, NullHandleElementOrMessage) {
+  const uint32_t elem = 77;
+  acfg_srv_init(nullptr, &elem);
+  EXPECT_EQ(acfg_trcmux_dbg_elem, elem);
+  acfg_srv_init(nullptr, nullptr);
+  EXPECT_EQ(acfg_trcmux_dbg_elem, 0u);
+  msg_handle_t *handle = msg_open(602);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(acfg_process_msg(handle, nullptr, 5), -1);
+  EXPECT_EQ(acfg_process_msg(nullptr, nullptr, 5), -1);
+  EXPECT_TRUE(g_calls.empty());
+  msg_close(handle);
+}
+
 }  // namespace
