@@ -50,6 +50,7 @@ class Gathering {
       if (message) take(*message);
       expire(Clock::now());
     }
+    if (options_.decode) decode_all();
     return std::move(replies_);
   }
 
@@ -95,11 +96,6 @@ class Gathering {
         if (report_) report_(progress_);
         return;
       }
-      if (options_.decode)
-        reply.response = decode_body(flight.stream.body(), reply.sap, [&](uint32_t at) {
-          return "byte " + std::to_string(flight.stream.stream_offset(at)) + " (body byte " +
-                 std::to_string(at) + ")";
-        });
       reply.body.assign(flight.stream.body().begin(), flight.stream.body().end());
       ++progress_.answered;
       finish(reply, Reply::State::answered, std::nullopt);
@@ -108,6 +104,20 @@ class Gathering {
              Failure(failure.exit, service_name(reply.sap) + ": " + failure.what()));
     }
     in_flight_.erase(found);
+  }
+
+  // Decoding waits until every answer is in: a large body takes a while to decode, and
+  // meanwhile the services still sending would find no room at this endpoint.
+  void decode_all() {
+    for (Reply &reply : replies_) {
+      if (reply.state != Reply::State::answered) continue;
+      try {
+        reply.response = decode_capture(reply.stream, false);
+      } catch (const Failure &failure) {
+        reply.state = Reply::State::failed;
+        reply.failure = Failure(failure.exit, service_name(reply.sap) + ": " + failure.what());
+      }
+    }
   }
 
   void expire(Clock::time_point now) {

@@ -33,7 +33,8 @@ struct Reply {
 struct GatherOptions {
   int jobs = 16;          // requests out at a time
   int timeout_ms = 5000;  // for each service's whole answer, from its request
-  bool decode = true;     // decode each body; without, a complete stream is an answer
+  bool decode = true;     // decode the bodies, once all are in; without, a whole stream
+                          // is an answer
 };
 
 // Counts while the services answer, for a progress line.
