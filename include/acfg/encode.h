@@ -17,9 +17,9 @@
  * entries with the text-entry walker.
  *
  * Arguments: the passes walk a tree that acfg_hdl_init() made and take no null tree, element or
- * array, except acfg_service_info_cleanup(), which ignores a null tree. acfg_tlv_add() hands a
- * null array or value to tlv32_array_add(), whose refusal it prints like any other. The walkers
- * are GLib callbacks over the tree's own tables. */
+ * array; the three release operations ignore a null tree or element, as free() does. acfg_tlv_add()
+ * hands a null array or value to tlv32_array_add(), whose refusal it prints like any other. The
+ * walkers are GLib callbacks over the tree's own tables. */
 #ifndef ACFG_ENCODE_H
 #define ACFG_ENCODE_H
 
@@ -149,10 +149,11 @@ ACFG_EXPORT void acfg_service_info_cleanup(acfg_service_info *hdl);
 /* Releases the dependencies, the entries of the three tables (id_table by id_kind:
  * message entries free the key and the block 44 bytes before the stored message, text
  * entries go through acfg_filter_str_cleanup), the tables, the text, the saved copy and
- * the element record. */
+ * the element record. A null elem is ignored. */
 ACFG_EXPORT void acfg_element_info_cleanup(acfg_elem_info *elem);
 
-/* Frees each dependency record of the element and clears its list. */
+/* Frees each dependency record of the element and clears its list. A null elem is
+ * ignored. */
 ACFG_EXPORT void acfg_elem_dependency_cleanup(acfg_elem_info *elem);
 
 /* Text entry: frees the key and, when not null, the GString value. */

@@ -46,6 +46,7 @@ void acfg_service_info_cleanup(acfg_service_info *hdl) {
 }
 
 void acfg_element_info_cleanup(acfg_elem_info *elem) {
+  if (elem == nullptr) return;
   using acfg::reuse::Keys;
   acfg::reuse::Cache &cache = acfg::reuse::local();
   acfg_elem_dependency_cleanup(elem);
@@ -61,6 +62,7 @@ void acfg_element_info_cleanup(acfg_elem_info *elem) {
 }
 
 void acfg_elem_dependency_cleanup(acfg_elem_info *elem) {
+  if (elem == nullptr) return;
   acfg::reuse::Cache &cache = acfg::reuse::local();
   acfg_elem_dependency *dep = elem->deps;
   while (dep != nullptr) {

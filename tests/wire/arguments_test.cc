@@ -1,5 +1,5 @@
-// The argument rules of the encoding family (acfg/encode.h): the one null the passes
-// take, and what acfg_tlv_add() does with a null array or value.
+// The argument rules of the encoding family (acfg/encode.h): the nulls the release
+// operations ignore, and what acfg_tlv_add() does with a null array or value.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,8 +17,10 @@ std::string hex(uint32_t status) {
   return text;
 }
 
-TEST(EncodeArguments, NullTreeToCleanupAndNullsToTheRecordAdder) {
-  acfg_service_info_cleanup(nullptr);  // ignored
+TEST(EncodeArguments, NullsToTheReleaseOperationsAndToTheRecordAdder) {
+  acfg_service_info_cleanup(nullptr);  // each ignored, as free() ignores null
+  acfg_element_info_cleanup(nullptr);
+  acfg_elem_dependency_cleanup(nullptr);
   uint32_t array[4] = {0, 0, 0, 0};
   struct Case {
     const char *call;
