@@ -263,10 +263,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Acfgctl, CaptureOfSeveralServicesIsOneConfiguration) {
   Service first(26, "tree", 5), second(70, "lacp", 7);
   const std::string path = file("switch").string();
-  Outcome captured = run("capture --feature 4 --quiet -o " + path);
+  Outcome captured = run("capture --feature 4 -o " + path);
   EXPECT_EQ(captured.exit, 0) << captured.err;
-  EXPECT_EQ(captured.out, "wrote " + std::to_string(fs::file_size(path)) + " bytes to " + path +
-                              ": 2 chunks from services 26 70\n");
+  const std::string bytes = std::to_string(fs::file_size(path));
+  EXPECT_EQ(captured.out,
+            "wrote " + bytes + " bytes to " + path + ": 2 chunks from services 26 70\n");
+  EXPECT_EQ(captured.err,
+            "acfgctl: 2 services asked: 2 answered, 0 absent, 0 timed out, 0 failed; " + bytes +
+                " bytes received\n");
   Outcome decoded = run("decode --quiet " + path);
   EXPECT_EQ(decoded.exit, 0) << decoded.err;
   EXPECT_EQ(decoded.out, switch_text);

@@ -25,6 +25,7 @@ Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
     report = [&](const Progress &p) { progress.show(p); };
   std::vector<Reply> replies = gather(endpoint, saps, filters, options.gathering, report);
   progress.clear();
+  const std::string counts = summary(replies);  // before the answers move out
 
   Asked asked;
   std::string not_running;
@@ -47,7 +48,7 @@ Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
   }
   if (!options.quiet && !alone) {
     if (!not_running.empty()) note("note: not running:" + not_running);
-    asked.closing.push_back(summary(replies));
+    asked.closing.push_back(counts);
   }
   if (asked.responses.empty() && asked.undecoded.empty() && !alone) {
     asked.closing.push_back("none of the services answered");
