@@ -13,8 +13,12 @@
  * said once per family, at the top of its header; where it says none may be passed, none
  * must be.
  *
- * Threads: the library starts no threads; a process handles one request at a time. The
- * only lock is the diagnostic sink's, and the library's own texts (acfg/diag.h) and
+ * Threads: the library starts no threads. Several threads may handle requests at once,
+ * each with a message handle and trees of its own (acfg_process_msg, the element and text
+ * operations, acfg_respond), once the process-wide state is set: the debug element
+ * (acfg_srv_init, acfg_trcmux_dbg_elem_set) before the threads start. Command rendering
+ * (global state of the command-line library) and the getters that return static buffers
+ * (acfg/startup.h) serve one thread at a time. The library's own texts (acfg/diag.h) and
  * acfg_status_str() and acfg_status_name() are safe from any thread. */
 #ifndef ACFG_ACFG_H
 #define ACFG_ACFG_H
