@@ -71,10 +71,11 @@ TEST_F(Acfgctl, FeatureAsksItsServicesAndNotesThoseNotRunning) {
   Outcome noted = run("show-run --feature 9");
   EXPECT_EQ(noted.exit, 9);
   EXPECT_EQ(noted.err,
-            "acfgctl: note: not running: 175 76 167 1252 377\n"
-            "acfgctl: 5 services asked: 0 answered, 5 absent, 0 timed out, 0 failed; 0 bytes "
-            "received\n"
-            "acfgctl: none of the services answered\n");
+            "acfgctl: note: not running" + where_looked() +
+                ": 175 76 167 1252 377\n"
+                "acfgctl: 5 services asked: 0 answered, 5 absent, 0 timed out, 0 failed; 0 bytes "
+                "received\n"
+                "acfgctl: none of the services answered\n");
 }
 
 // Services answer together: the whole takes about as long as the slowest service, here

@@ -47,7 +47,7 @@ Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
     failed = true;
   }
   if (!options.quiet && !alone) {
-    if (!not_running.empty()) note("note: not running:" + not_running);
+    if (!not_running.empty()) note("note: not running" + where_looked() + ":" + not_running);
     asked.closing.push_back(counts);
   }
   if (asked.responses.empty() && asked.undecoded.empty() && !alone) {

@@ -16,14 +16,6 @@ namespace {
 constexpr uint32_t own_sap_base = 0x40000000u;
 constexpr uint32_t own_sap_tries = 64;
 
-// Where acfgctl's transport lives, for the messages that say where it looked: a service
-// started in another domain, or by another user, is not there.
-std::string where_looked() {
-  msg_location where;
-  if (msg_location_get(&where) != 0) return "";
-  return " in transport domain \"" + std::string(where.domain) + "\" (" + where.dir + ")";
-}
-
 [[noreturn]] void transport_failure(const std::string &what, int error) {
   throw Failure(Exit::transport, what + ": " + std::strerror(error));
 }
@@ -36,6 +28,12 @@ std::string where_looked() {
 }
 
 }  // namespace
+
+std::string where_looked() {
+  msg_location where;
+  if (msg_location_get(&where) != 0) return "";
+  return " in transport domain \"" + std::string(where.domain) + "\" (" + where.dir + ")";
+}
 
 Endpoint::Endpoint(std::optional<uint32_t> sap) {
   if (sap) {

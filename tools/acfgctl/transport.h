@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/msg.h"
 #include "request.h"
@@ -13,6 +14,11 @@
 namespace acfgctl {
 
 using Message = std::unique_ptr<msg_t, decltype(&msg_free)>;
+
+// Where acfgctl's transport lives, for the messages that say where it looked: a service
+// started in another domain, or by another user, is not there. " in transport domain
+// "NAME" (DIRECTORY)", or empty when the transport cannot say.
+std::string where_looked();
 
 class Endpoint {
  public:
