@@ -73,6 +73,20 @@ TEST(SlowReaderTest, NeverReadersLoseOnlyTheirOwnAnswers) {
     EXPECT_GE(dropped, kNeverReaders);
   }
 
+  // A never-reader that keeps asking costs no further wait: its answers fail at once.
+  constexpr int kMoreRequests = 8;
+  const Clock::time_point more = Clock::now();
+  for (int r = 0; r < kMoreRequests; ++r)
+    ASSERT_EQ(never_readers[0]->request(kServiceSap, Order{++sequence, 100}), 0);
+  for (int r = 0; r < kMoreRequests; ++r) {
+    const std::optional<Report> report = service.next_report();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->respond_status, acfg_status_from_errno(EAGAIN));
+  }
+  const double more_ms = ms_since(more);
+  EXPECT_LT(more_ms, kMoreRequests * MSG_SEND_TIMEOUT_MS / 2.0)
+      << "the service waited again at a receiver that had stalled";
+
   // While the never-readers hold what they were sent, every honest request is answered.
   Requester honest(kHonestSap);
   std::vector<double> latencies;
@@ -90,10 +104,11 @@ TEST(SlowReaderTest, NeverReadersLoseOnlyTheirOwnAnswers) {
   std::sort(latencies.begin(), latencies.end());
   std::printf(
       "slow readers: %d never-readers sent %d requests: %d answers held, %d dropped, the service "
-      "done with them in %.1f ms; %d honest requests of %u-byte answers: p50 %.2f ms, p99 %.2f "
+      "done with them in %.1f ms, with %d more in %.1f ms; %d honest requests of %u-byte answers: "
+      "p50 %.2f ms, p99 %.2f "
       "ms, max %.2f ms\n",
       kNeverReaders, kNeverReaders * kRequestsEach, delivered, dropped, never_reader_ms,
-      kHonestRequests, kTextSize, latencies[latencies.size() / 2],
+      kMoreRequests, more_ms, kHonestRequests, kTextSize, latencies[latencies.size() / 2],
       latencies[latencies.size() * 99 / 100], latencies.back());
   EXPECT_EQ(service.stop(), 0);
 }
