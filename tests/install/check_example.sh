@@ -24,11 +24,12 @@ export ACFG_MSG_DOMAIN="example-$$"
 for service in "$build/minimal_service" "$build/minimal_service_pkgconfig"; do
   "$service" >"$build/service.log" 2>&1 &
   pid=$!
-  # The service's SAP is open once it says so.
+  # The service's SAP is open once it says so; a loaded machine running the sanitizer
+  # builds can take several seconds to start it, so the wait is generous.
   tries=0
   until grep -q "listening on SAP 2001" "$build/service.log"; do
     tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+    if [ "$tries" -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
       echo "$service did not start:"; cat "$build/service.log"; exit 1
     fi
     sleep 0.1
