@@ -123,8 +123,9 @@ int main(void) {
 
   msg_handle_t *handle = msg_open(DEMO_SERVICE_SAP);
   if (handle == NULL) {
+    const char *why = msg_open_failure();
     fprintf(stderr, "%s: cannot open SAP %u: %s\n", service.name, DEMO_SERVICE_SAP,
-            strerror(errno));
+            why[0] != '\0' ? why : strerror(errno));
     return EXIT_FAILURE;
   }
   const uint32_t dbg_elem = dbg_elem_create(service.name);

@@ -7,9 +7,11 @@
 #include <acfg/platform/cli_ifname.h>
 #include <acfg/platform/msg.h>
 
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 enum { SERVICE_SAP = 2001, SERVICE_UUID = 500, ELEM_GLOBAL = 1, ELEM_ACCESS = 2 };
 
@@ -44,8 +46,10 @@ int main(void) {
   sigaction(SIGTERM, &stop, NULL);
   sigaction(SIGINT, &stop, NULL);
   msg_handle_t *handle = msg_open(SERVICE_SAP);
-  if (handle == NULL) {
-    perror("minimal_service: cannot open SAP 2001");
+  if (handle == NULL) { /* the transport says why: the SAP is taken, by whom, where */
+    const char *why = msg_open_failure();
+    fprintf(stderr, "minimal_service: cannot open SAP %d: %s\n", SERVICE_SAP,
+            why[0] != '\0' ? why : strerror(errno));
     return EXIT_FAILURE;
   }
   acfg_srv_init(handle, NULL);
