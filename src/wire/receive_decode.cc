@@ -2,12 +2,14 @@
 //
 // The body, as src/wire/encode.cc describes it: status word, array length word n, then n
 // bytes of records, each a type word, a length word, the value and padding to a multiple
-// of 4. Two passes over the records: the first checks that each lies wholly
-// inside the n bytes and counts the records of each type, which bounds every list, so
-// that one block holds all decoded records; the second checks the order of each
-// element's records and fills the lists. Every read is bounded by the first pass.
+// of 4. One pass reads each record header once: it checks that the record lies wholly
+// inside the n bytes, checks the order of each element's records and fills the lists of
+// one block, which grows when a list outgrows the room first reckoned from n. At the first
+// record out of order the pass only goes on checking that the rest are whole, so that a
+// cut record or unknown type anywhere is the fault reported, before any order fault.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "acfg/encode.h"
 #include "acfg/receive.h"
@@ -63,66 +65,144 @@ class RecordReader {
   uint32_t pos_ = kBodyHead;
 };
 
-// The block that holds the decoded result: the head record, then one array per kind.
-// Reckoned in 64 bits: on a 32-bit host a large body could need more than size_t holds.
-struct Layout {
-  uint64_t elems, deps, intfs, keystrs, keys, size;
-};
+// The block that holds the decoded result: the head record, then one list per kind, each
+// with room for cap entries. Reckoned in 64 bits: on a 32-bit host a large body could need
+// more than size_t holds.
+enum Kind { kElems, kDeps, kIntfs, kKeystrs, kKeys, kKinds };
+
+constexpr uint64_t kEntrySize[kKinds] = {sizeof(acfg_rsp_elem), sizeof(acfg_rsp_dep),
+                                         sizeof(acfg_rsp_intf), sizeof(acfg_rsp_keystr),
+                                         sizeof(acfg_rsp_key)};
 
 uint64_t align_up(uint64_t n) {
   return (n + alignof(max_align_t) - 1) & ~uint64_t{alignof(max_align_t) - 1};
 }
 
-Layout layout_of(const uint32_t (&count)[kTypes]) {
+struct Layout {
+  uint64_t cap[kKinds];
+  uint64_t offset[kKinds];
+  uint64_t size;
+
+  void place() {
+    uint64_t at = align_up(sizeof(acfg_rsp_decoded));
+    for (int k = 0; k < kKinds; ++k) {
+      offset[k] = at;
+      at = align_up(at + cap[k] * kEntrySize[k]);
+    }
+    size = at;
+  }
+};
+
+// The first room: about one element per 128 body bytes and one entry of each other kind per
+// 256 (the workloads have 130 to 200 bytes per element); a list that outgrows it doubles.
+Layout first_layout(uint32_t used) {
   Layout l{};
-  uint64_t at = align_up(sizeof(acfg_rsp_decoded));
-  const auto place = [&at](uint64_t n, uint64_t each) {
-    const uint64_t start = at;
-    at = align_up(at + n * each);
-    return start;
-  };
-  l.elems = place(count[ACFG_TLV_ELEM], sizeof(acfg_rsp_elem));
-  l.deps = place(count[ACFG_TLV_DEPENDENCY], sizeof(acfg_rsp_dep));
-  l.intfs = place(count[ACFG_TLV_IFINDEX], sizeof(acfg_rsp_intf));
-  l.keystrs = place(count[ACFG_TLV_KEYSTR], sizeof(acfg_rsp_keystr));
-  // A key takes two type-7 records; the parse stores a key only once it is whole.
-  l.keys = place(count[ACFG_TLV_KEY] / 2, sizeof(acfg_rsp_key));
-  l.size = at;
+  l.cap[kElems] = used / 128 + 4;
+  for (int k = kDeps; k < kKinds; ++k) l.cap[k] = used / 256 + 4;
+  l.place();
   return l;
 }
 
-template <typename T>
-T *at(void *block, uint64_t offset) {
-  return reinterpret_cast<T *>(static_cast<char *>(block) + offset);
-}
-
-// The second pass: the records of each element in their order, into the lists.
+// The records of each element in their order, into the lists of the block.
 class ElementParser {
  public:
-  ElementParser(RecordReader reader, void *block, const Layout &l)
-      : in_(reader),
-        has_next_(in_.peek(&next_)),
-        elems_(at<acfg_rsp_elem>(block, l.elems)),
-        deps_(at<acfg_rsp_dep>(block, l.deps)),
-        intfs_(at<acfg_rsp_intf>(block, l.intfs)),
-        keystrs_(at<acfg_rsp_keystr>(block, l.keystrs)),
-        keys_(at<acfg_rsp_key>(block, l.keys)) {}
+  ElementParser(RecordReader reader, const Layout &l)
+      : in_(reader), has_next_(in_.peek(&next_)), layout_(l) {}
+  ~ElementParser() { std::free(block_); }
 
-  // The number of elements; false with *fault set at the first record out of order.
-  bool parse(uint32_t *elem_count, uint32_t *fault) {
-    uint32_t n = 0;
-    while (!in_.at_end()) {
-      if (!element(&elems_[n])) {
-        *fault = fault_;
-        return false;
-      }
-      ++n;
+  // The decoded result, which the caller then owns. Otherwise null with the status and,
+  // for ACFG_E_RSP_MALFORMED, *fault set.
+  acfg_rsp_decoded *parse(uint32_t status_word, uint32_t *status, uint32_t *fault) {
+    if (layout_.size <= SIZE_MAX) block_ = std::malloc(layout_.size);
+    if (block_ == nullptr) {
+      out_of_memory_ = true;
+      return fail(status, fault);
     }
-    *elem_count = n;
-    return true;
+    while (!in_.at_end()) {
+      acfg_rsp_elem e{};
+      if (!element(&e) || !push(kElems, e)) return fail(status, fault);
+    }
+    auto *decoded = static_cast<acfg_rsp_decoded *>(block_);
+    decoded->status = status_word;
+    decoded->elem_count = static_cast<uint32_t>(count_[kElems]);
+    decoded->elems = list<acfg_rsp_elem>(kElems);
+    link_lists();
+    block_ = nullptr;
+    *status = ACFG_OK;
+    return decoded;
   }
 
  private:
+  template <typename T>
+  T *list(Kind k) const {
+    return reinterpret_cast<T *>(static_cast<char *>(block_) + layout_.offset[k]);
+  }
+
+  // Appends an entry; false when the block cannot grow.
+  template <typename T>
+  bool push(Kind k, const T &entry) {
+    if (count_[k] == layout_.cap[k] && !grow(k)) {
+      out_of_memory_ = true;
+      return false;
+    }
+    list<T>(k)[count_[k]++] = entry;
+    return true;
+  }
+
+  // Doubles the room of list k; the lists after it move up, the last one first.
+  bool grow(Kind k) {
+    Layout next = layout_;
+    next.cap[k] *= 2;
+    next.place();
+    if (next.size > SIZE_MAX) return false;
+    void *bigger = std::realloc(block_, next.size);
+    if (bigger == nullptr) return false;
+    block_ = bigger;
+    for (int j = kKinds - 1; j > k; --j) {
+      char *base = static_cast<char *>(block_);
+      std::memmove(base + next.offset[j], base + layout_.offset[j], count_[j] * kEntrySize[j]);
+    }
+    layout_ = next;
+    return true;
+  }
+
+  // Each element's lists, now that the block moves no more: they lie in wire order.
+  void link_lists() {
+    const auto *deps = list<acfg_rsp_dep>(kDeps);
+    const auto *intfs = list<acfg_rsp_intf>(kIntfs);
+    const auto *keystrs = list<acfg_rsp_keystr>(kKeystrs);
+    const auto *keys = list<acfg_rsp_key>(kKeys);
+    auto *elems = list<acfg_rsp_elem>(kElems);
+    for (uint64_t i = 0; i < count_[kElems]; ++i) {
+      acfg_rsp_elem &e = elems[i];
+      e.deps = deps;
+      deps += e.dep_count;
+      e.intfs = intfs;
+      intfs += e.intf_count;
+      e.keystrs = keystrs;
+      keystrs += e.keystr_count;
+      e.keys = keys;
+      keys += e.key_count;
+    }
+  }
+
+  // After a fault: a broken record at or after the current position is the one reported,
+  // as every record is checked whole before any order is. Without memory, a body that is
+  // whole gets ACFG_E_NOMEM.
+  acfg_rsp_decoded *fail(uint32_t *status, uint32_t *fault) {
+    uint32_t broken = 0;
+    if (!records_whole(in_, &broken)) {
+      *status = ACFG_E_RSP_MALFORMED;
+      *fault = broken;
+    } else if (out_of_memory_) {
+      *status = ACFG_E_NOMEM;
+    } else {
+      *status = ACFG_E_RSP_MALFORMED;
+      *fault = fault_;
+    }
+    return nullptr;
+  }
+
   // Takes the next record when it has the type (and, if not 0, the exact length).
   bool take(uint32_t type, Record *rec, uint32_t length = 0) {
     if (!next_is(type) || (length != 0 && next_.length != length)) {
@@ -131,7 +211,7 @@ class ElementParser {
     }
     *rec = next_;
     in_.skip(next_);
-    // The first pass has proved every record whole, so peek fails only at the end.
+    // A broken record stops the parse at the next take or check of the end.
     has_next_ = in_.peek(&next_);
     return true;
   }
@@ -168,13 +248,10 @@ class ElementParser {
     e->flags = load(rec.value, 12);
     e->is_tlv = load(rec.value, 16);
 
-    e->deps = deps_;
     for (; next_is(ACFG_TLV_DEPENDENCY); ++e->dep_count) {
       if (!take(ACFG_TLV_DEPENDENCY, &rec, ACFG_TLV_DEPENDENCY_LEN)) return false;
-      acfg_rsp_dep *d = deps_++;
-      d->dep_uuid = load(rec.value);
-      d->dep_elem_id = load(rec.value, 4);
-      d->conditional = load(rec.value, 8);
+      const acfg_rsp_dep d{load(rec.value), load(rec.value, 4), load(rec.value, 8)};
+      if (!push(kDeps, d)) return false;
     }
     if (!take_text(ACFG_TLV_TEXT, &e->text, &e->text_len)) return false;
     if (next_is(ACFG_TLV_MESSAGE)) {
@@ -183,26 +260,18 @@ class ElementParser {
       e->saved_msg_len = rec.length;
     }
 
-    // Each entry is parsed whole before it takes a slot, so that no list outgrows the
-    // count of its leading records that the first pass made.
-    e->intfs = intfs_;
     for (acfg_rsp_intf i{}; next_is(ACFG_TLV_IFINDEX); ++e->intf_count, i = {}) {
-      if (!intf(&i)) return false;
-      *intfs_++ = i;
+      if (!intf(&i) || !push(kIntfs, i)) return false;
     }
-    e->keystrs = keystrs_;
     for (acfg_rsp_keystr k{}; next_is(ACFG_TLV_KEYSTR); ++e->keystr_count) {
       if (!take_text(ACFG_TLV_KEYSTR, &k.key, &k.key_len) ||
-          !take_text(ACFG_TLV_TEXT, &k.text, &k.text_len))
+          !take_text(ACFG_TLV_TEXT, &k.text, &k.text_len) || !push(kKeystrs, k))
         return false;
-      *keystrs_++ = k;
     }
-    e->keys = keys_;
     for (acfg_rsp_key k{}; next_is(ACFG_TLV_KEY); ++e->key_count) {
       if (!take_word(ACFG_TLV_KEY, &k.id) || !take_text(ACFG_TLV_KEY, &k.lines, &k.lines_len) ||
-          !take_text(ACFG_TLV_TEXT, &k.key, &k.key_len))
+          !take_text(ACFG_TLV_TEXT, &k.key, &k.key_len) || !push(kKeys, k))
         return false;
-      *keys_++ = k;
     }
     // An element ends where the next begins.
     if (!in_.at_end() && !next_is(ACFG_TLV_ELEM)) {
@@ -231,30 +300,29 @@ class ElementParser {
     return true;
   }
 
+  // Every record from in's position whole and of a known type; else *fault is the first
+  // that is not.
+  static bool records_whole(RecordReader in, uint32_t *fault) {
+    Record rec{};
+    while (!in.at_end()) {
+      if (!in.peek(&rec)) {
+        *fault = in.offset();
+        return false;
+      }
+      in.skip(rec);
+    }
+    return true;
+  }
+
   RecordReader in_;
   Record next_{};  // the record at in_'s position, when has_next_
   bool has_next_;
-  acfg_rsp_elem *elems_;
-  acfg_rsp_dep *deps_;
-  acfg_rsp_intf *intfs_;
-  acfg_rsp_keystr *keystrs_;
-  acfg_rsp_key *keys_;
+  Layout layout_;
+  void *block_ = nullptr;
+  uint64_t count_[kKinds] = {};
   uint32_t fault_ = 0;
+  bool out_of_memory_ = false;
 };
-
-// The first pass: every record whole and of a known type; their number per type.
-bool records_count(RecordReader in, uint32_t (&count)[kTypes], uint32_t *fault) {
-  Record rec{};
-  while (!in.at_end()) {
-    if (!in.peek(&rec)) {
-      *fault = in.offset();
-      return false;
-    }
-    ++count[rec.type];
-    in.skip(rec);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -269,22 +337,10 @@ uint32_t acfg_rsp_body_decode(const uint8_t *body, uint32_t size, acfg_rsp_decod
     *fault_offset = 4;
     return ACFG_E_RSP_MALFORMED;
   }
-  const RecordReader records(body, kBodyHead + used);
-  uint32_t count[kTypes] = {};
-  if (!records_count(records, count, fault_offset)) return ACFG_E_RSP_MALFORMED;
-
-  const Layout layout = layout_of(count);
-  void *block = layout.size <= SIZE_MAX ? std::calloc(1, layout.size) : nullptr;
-  if (block == nullptr) return ACFG_E_NOMEM;
-  auto *decoded = static_cast<acfg_rsp_decoded *>(block);
-  decoded->status = load(body);
-  decoded->elems = at<acfg_rsp_elem>(block, layout.elems);
-  if (!ElementParser(records, block, layout).parse(&decoded->elem_count, fault_offset)) {
-    std::free(block);
-    return ACFG_E_RSP_MALFORMED;
-  }
-  *out = decoded;
-  return ACFG_OK;
+  ElementParser parser(RecordReader(body, kBodyHead + used), first_layout(used));
+  uint32_t status = ACFG_OK;
+  *out = parser.parse(load(body), &status, fault_offset);
+  return status;
 }
 
 void acfg_rsp_decoded_cleanup(acfg_rsp_decoded *decoded) {

@@ -350,7 +350,14 @@ INSTANTIATE_TEST_SUITE_P(
         BodyFault{"KeyWithoutKeyString", [](Bytes &b, auto &r) { type_of(b, r, 9, 7); },
                   ACFG_E_RSP_MALFORMED, 9, 0},
         BodyFault{"RecordOutOfOrder", [](Bytes &b, auto &r) { type_of(b, r, 5, 1); },
-                  ACFG_E_RSP_MALFORMED, 5, 0}),
+                  ACFG_E_RSP_MALFORMED, 5, 0},
+        // Every record is checked whole before any order is checked.
+        BodyFault{"CutRecordAfterOneOutOfOrder",
+                  [](Bytes &b, auto &r) {
+                    type_of(b, r, 5, 1);
+                    length_of(b, r, 8, 1000);
+                  },
+                  ACFG_E_RSP_MALFORMED, 8, 0}),
     [](const testing::TestParamInfo<BodyFault> &p) { return p.param.name; });
 
 // A message entry that the sender refused leaves an interface index without a value.
@@ -370,6 +377,56 @@ TEST(Decode, IndexWithoutValueIsAnEntryWithoutData) {
   EXPECT_EQ(d->elems[0].intfs[0].kind, ACFG_RSP_INTF_NONE);
   EXPECT_EQ(d->elems[0].intfs[0].data, nullptr);
   EXPECT_EQ(d->elems[0].keystr_count, 1u);
+  acfg_rsp_decoded_cleanup(d);
+}
+
+// Lists far longer than the body's size suggests: each outgrows the room first reckoned
+// for it, and every entry must still reach its element intact.
+TEST(Decode, LongListsKeepEveryEntry) {
+  constexpr uint32_t kElems = 3, kDeps = 300, kIntfs = 120, kKeystrs = 90, kKeys = 60;
+  Tree tree = tree_new();
+  for (uint32_t id = 1; id <= kElems; ++id) {
+    acfg_elem_info *e = elem_add(tree.get(), 5, id);
+    for (uint32_t i = 0; i < kDeps; ++i)
+      ASSERT_EQ(acfg_elem_dependency_add_internal(tree.get(), 5, id, id, 1000 + i, 0), ACFG_OK);
+    g_string_append(e->text, std::to_string(id).c_str());
+    for (uint32_t i = 0; i < kIntfs; ++i) text_entry_add(e, i, ("if" + std::to_string(i)).c_str());
+    for (uint32_t i = 0; i < kKeystrs; ++i)
+      keystr_add(e, ("k" + std::to_string(i)).c_str(), ("t" + std::to_string(i)).c_str());
+    for (uint32_t i = 0; i < kKeys; ++i)
+      key_add(e, ("key" + std::to_string(i)).c_str(), i, ("l" + std::to_string(i)).c_str());
+  }
+  const Bytes body = body_encode(tree.get());
+  acfg_rsp_decoded *d = nullptr;
+  uint32_t fault = 0;
+  ASSERT_EQ(acfg_rsp_body_decode(body.data(), static_cast<uint32_t>(body.size()), &d, &fault),
+            ACFG_OK);
+  ASSERT_EQ(d->elem_count, kElems);
+  for (uint32_t n = 0; n < kElems; ++n) {
+    const acfg_rsp_elem &e = d->elems[n];
+    EXPECT_EQ(std::to_string(e.elem_id), e.text);
+    ASSERT_EQ(e.dep_count, kDeps);
+    std::vector<bool> seen(kDeps);
+    for (uint32_t i = 0; i < kDeps; ++i) {
+      EXPECT_EQ(e.deps[i].dep_uuid, e.elem_id);
+      const uint32_t at = e.deps[i].dep_elem_id - 1000;
+      ASSERT_LT(at, kDeps);
+      EXPECT_FALSE(seen[at]) << "dependency " << at << " twice";
+      seen[at] = true;
+    }
+    ASSERT_EQ(e.intf_count, kIntfs);
+    for (uint32_t i = 0; i < kIntfs; ++i)
+      EXPECT_STREQ(static_cast<const char *>(e.intfs[i].data),
+                   ("if" + std::to_string(e.intfs[i].ifindex)).c_str());
+    ASSERT_EQ(e.keystr_count, kKeystrs);
+    for (uint32_t i = 0; i < kKeystrs; ++i)
+      EXPECT_EQ(std::string("k") + (e.keystrs[i].text + 1), e.keystrs[i].key);
+    ASSERT_EQ(e.key_count, kKeys);
+    for (uint32_t i = 0; i < kKeys; ++i) {
+      EXPECT_EQ("key" + std::to_string(e.keys[i].id), e.keys[i].key);
+      EXPECT_EQ("l" + std::to_string(e.keys[i].id), e.keys[i].lines);
+    }
+  }
   acfg_rsp_decoded_cleanup(d);
 }
 
