@@ -129,22 +129,14 @@ void Gather(benchmark::State &state, uint32_t base) {
   state.counters["answer_bytes"] = static_cast<double>(answer_bytes);
 }
 
-BENCHMARK_CAPTURE(Gather, quick, quick_base)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(32)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Gather, think, thinking_base)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(32)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// Both cases at the same numbers of jobs, from one after another to all at once.
+void at_each_job_count(benchmark::internal::Benchmark *b) {
+  b->ArgName("jobs")->Arg(1)->Arg(8)->Arg(16)->Arg(32)->UseRealTime()->Unit(
+      benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(Gather, quick, quick_base)->Apply(at_each_job_count);
+BENCHMARK_CAPTURE(Gather, think, thinking_base)->Apply(at_each_job_count);
 
 }  // namespace
 
