@@ -1,5 +1,5 @@
 // Where the transport's sockets live, and how a socket is bound there safely: the
-// directory model of msg.h, used by msg.cc only.
+// directory model of msg.h, used by the transport's own files only.
 #ifndef ACFG_PLATFORM_MSG_DIR_H
 #define ACFG_PLATFORM_MSG_DIR_H
 

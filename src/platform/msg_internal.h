@@ -1,0 +1,155 @@
+// The transport stand-in's own records and the helpers its files share (model and formats
+// in msg.h). Not part of its interface: msg.h is.
+#ifndef ACFG_PLATFORM_MSG_INTERNAL_H
+#define ACFG_PLATFORM_MSG_INTERNAL_H
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+
+#include "platform/msg.h"
+
+struct msg {
+  msg *next;  // link while the message waits in a handle's queue
+  uint32_t opcode;
+  uint32_t sender_node;
+  uint32_t sender_sap;
+  uint32_t size;
+  unsigned char *payload;  // the bytes that follow this record, or null for size 0
+};
+
+namespace msg_internal {
+
+struct OptionSlot {
+  uint32_t opcode;
+  uint32_t options;
+};
+
+// The header in front of every datagram's payload.
+struct WireHeader {
+  uint32_t magic;
+  uint32_t opcode;
+  uint32_t sender_node;
+  uint32_t sender_sap;
+  uint32_t length;
+};
+static_assert(sizeof(WireHeader) == 20, "datagram header is five words");
+
+// A socket that sends to one destination: connected to its socket, bound as
+// "<own SAP>.<name>" so that the receiver knows whose it is.
+struct Route {
+  int fd;
+  uint32_t sap;  // the destination's
+  uint32_t name;
+  uint64_t last_used;
+  bool stalled;         // its last send found no room in time
+  int unread_at_stall;  // what the destination had not taken then, in bytes
+};
+
+}  // namespace msg_internal
+
+struct msg_handle {
+  msg_handle *next_open;  // open handles, including those inherited across fork()
+  pid_t owner;            // the process that opened it
+  uid_t uid;              // its user, the only one besides root whose datagrams count
+  int fd;                 // bound at "<dir>/<sap>"; receives
+  int wake_fd;            // readable while messages from within the process are queued
+  uint32_t sap;
+  char dir[MSG_DIR_MAX];
+  int last_errno;
+  msg *queue_head;  // messages sent to this handle from within the process
+  msg *queue_tail;
+  msg_internal::Route routes[MSG_ROUTES_MAX];
+  uint32_t next_route_name;
+  uint64_t route_clock;
+  msg_internal::OptionSlot options[MSG_OPTIONS_MAX];
+  uint32_t option_count;
+  bool fault_armed;
+  uint32_t fault_after;
+  int fault_errno;
+};
+
+// The helpers below are the transport's own; they stay out of the library's exports.
+#pragma GCC visibility push(hidden)
+
+namespace msg_internal {
+
+// Guards the domain choice, the list of open handles and every handle's queue.
+extern std::mutex g_lock;
+extern msg_handle *g_open_handles;
+
+// Records error number e on the handle and in errno; the result is what failing calls return.
+inline int fail(msg_handle *handle, int e) {
+  if (handle != nullptr) handle->last_errno = e;
+  errno = e;
+  return -1;
+}
+
+inline msg *fail_null(msg_handle *handle, int e) {
+  fail(handle, e);
+  return nullptr;
+}
+
+// One block holding the record and size payload bytes; the payload is left unfilled.
+msg *msg_alloc(uint32_t opcode, uint32_t sender_node, uint32_t sender_sap, uint32_t size);
+
+// Milliseconds left before a deadline set timeout_ms from now; -1 when there is none.
+class Deadline {
+ public:
+  explicit Deadline(int timeout_ms) : forever_(timeout_ms < 0) {
+    clock_gettime(CLOCK_MONOTONIC, &end_);
+    if (forever_) return;
+    end_.tv_sec += timeout_ms / 1000;
+    end_.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1000000L;
+    if (end_.tv_nsec >= 1000000000L) {
+      end_.tv_sec += 1;
+      end_.tv_nsec -= 1000000000L;
+    }
+  }
+
+  int remaining_ms() const {
+    if (forever_) return -1;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ns = (end_.tv_sec - now.tv_sec) * 1000000000LL + (end_.tv_nsec - now.tv_nsec);
+    return ns <= 0 ? 0 : static_cast<int>((ns + 999999) / 1000000);
+  }
+
+ private:
+  bool forever_;
+  timespec end_;
+};
+
+// ---- Handles of this process (msg_local.cc) ----
+
+// Queues a copy on the handle of this process at sap: 0; -1 with errno ENOMEM; 1 when no
+// handle of this process is bound there.
+int deliver_locally(const msg_handle *sender, uint32_t sap, uint32_t opcode, const void *data,
+                    uint32_t length);
+msg *take_queued(msg_handle *handle);
+
+// Removes the socket files of the handles that this process opened and has not closed,
+// in dir (null: in every directory), for a process at its end; their sockets stay open.
+void unlink_own_sockets(const char *dir);
+
+// A process that exits without closing its handles leaves no socket files behind; one
+// that is killed does, and the next process to bind the SAP replaces them.
+void unlink_own_sockets_at_exit();
+
+// ---- Sending to other processes (msg_send.cc) ----
+
+void drop_route(msg_handle *handle, Route &route);
+
+// ---- Receiving from other processes (msg_recv.cc, msg_credentials.cc) ----
+
+// Whether the kernel's record of the sender names a user that may talk to the handle.
+bool sent_by_allowed_user(const msg_handle *handle, msghdr &in);
+
+}  // namespace msg_internal
+
+#pragma GCC visibility pop
+
+#endif
