@@ -41,10 +41,10 @@ std::vector<uint8_t> body_of(acfg_service_info *hdl) {
   return body;
 }
 
-std::vector<std::vector<uint8_t>> chunks_of(const Workload &w) {
+std::vector<std::vector<uint8_t>> chunks_of(const Workload &w, TreeKind kind) {
   captured_payloads().clear();
   send_mode_set(SendMode::kCapture);
-  const uint32_t status = acfg_respond(tree_build(w), local_handle(), local_request());
+  const uint32_t status = acfg_respond(tree_build(w, kind), local_handle(), local_request());
   send_mode_set(SendMode::kForward);
   std::vector<std::vector<uint8_t>> chunks = std::move(captured_payloads());
   captured_payloads().clear();

@@ -22,7 +22,7 @@ std::vector<uint8_t> body_of(acfg_service_info *hdl);
 void passes_run(acfg_service_info *hdl, uint8_t *body);
 
 // The chunk payloads that acfg_respond() sends for a fresh tree of the workload.
-std::vector<std::vector<uint8_t>> chunks_of(const Workload &w);
+std::vector<std::vector<uint8_t>> chunks_of(const Workload &w, TreeKind kind = TreeKind::kFull);
 
 // Reassembles and decodes the chunks; the status of the first step that failed, or 0.
 uint32_t receive_run(const std::vector<std::vector<uint8_t>> &chunks);

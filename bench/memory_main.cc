@@ -38,10 +38,10 @@ size_t heap_in_use() {
   return mallinfo2().uordblks;
 }
 
-void measure(const Workload &w) {
+void measure(const Workload &w, TreeKind kind) {
   const long steps_peak_kb = status_kb("VmHWM");
   const size_t heap_before = heap_in_use();
-  acfg_service_info *hdl = tree_build(w);
+  acfg_service_info *hdl = tree_build(w, kind);
   const size_t tree_bytes = heap_in_use() - heap_before;
   const uint64_t body = acfg_service_info_tlv_size_get(hdl) + 8ull;
   send_mode_set(SendMode::kDiscard);
@@ -49,12 +49,12 @@ void measure(const Workload &w) {
   send_mode_set(SendMode::kForward);
   const size_t kept_heap = heap_in_use() - heap_before;
   std::printf(
-      "memory/%s: %u elements, %llu text bytes, body %llu bytes; tree %zu heap bytes "
+      "memory/%s%s: %u elements, %llu text bytes, body %llu bytes; tree %zu heap bytes "
       "(%.2f x text); peak RSS %.1f MB (%.1f MB before the tree was built); after the "
       "answer the reuse cache holds %zu bytes by its count, %zu heap bytes in all%s\n",
-      w.name.c_str(), w.elements, static_cast<unsigned long long>(w.text_bytes),
-      static_cast<unsigned long long>(body), tree_bytes,
-      static_cast<double>(tree_bytes) / static_cast<double>(w.text_bytes),
+      w.name.c_str(), tree_kind_suffix(kind), w.elements,
+      static_cast<unsigned long long>(w.text_bytes), static_cast<unsigned long long>(body),
+      tree_bytes, static_cast<double>(tree_bytes) / static_cast<double>(w.text_bytes),
       status_kb("VmHWM") / 1024.0, steps_peak_kb / 1024.0, acfg_reuse_cache_bytes(), kept_heap,
       status == ACFG_OK ? "" : " (respond failed)");
 }
@@ -62,18 +62,19 @@ void measure(const Workload &w) {
 }  // namespace
 
 int main() {
-  for (int which = 0; which < 2; ++which) {
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-      measure(which == 0 ? interfaces(10000, 5, 0) : interfaces(10000, 20, 200));
+  for (const TreeKind kind : tree_kinds())
+    for (int which = 0; which < 2; ++which) {
       std::fflush(stdout);
-      _exit(0);
+      const pid_t child = fork();
+      if (child == 0) {
+        measure(which == 0 ? interfaces(10000, 5, 0) : interfaces(10000, 20, 200), kind);
+        std::fflush(stdout);
+        _exit(0);
+      }
+      int wstatus = 0;
+      if (child < 0 || waitpid(child, &wstatus, 0) != child || !WIFEXITED(wstatus) ||
+          WEXITSTATUS(wstatus) != 0)
+        return 1;
     }
-    int wstatus = 0;
-    if (child < 0 || waitpid(child, &wstatus, 0) != child || !WIFEXITED(wstatus) ||
-        WEXITSTATUS(wstatus) != 0)
-      return 1;
-  }
   return 0;
 }

@@ -33,8 +33,8 @@ void timed(benchmark::State &state, const Workload &w, uint64_t body_bytes, uint
   report(state, t, body_bytes, w.elements, w.lines);
 }
 
-uint64_t body_size(const Workload &w) {
-  acfg_service_info *hdl = tree_build(w);
+uint64_t body_size(Subject s) {
+  acfg_service_info *hdl = tree_build(*s.w, s.kind);
   const uint64_t size = acfg_service_info_tlv_size_get(hdl) + 8ull;
   acfg_service_info_cleanup(hdl);
   return size;
@@ -43,13 +43,13 @@ uint64_t body_size(const Workload &w) {
 // Trees built, and released, outside the timed part.
 class Trees {
  public:
-  Trees(const Workload &w, uint32_t count) : w_(w), trees_(count, nullptr) {}
+  Trees(Subject s, uint32_t count) : s_(s), trees_(count, nullptr) {}
   ~Trees() { release(); }
   Trees(const Trees &) = delete;
   Trees &operator=(const Trees &) = delete;
 
   void build() {
-    for (acfg_service_info *&t : trees_) t = tree_build(w_);
+    for (acfg_service_info *&t : trees_) t = tree_build(*s_.w, s_.kind);
   }
   void release() {
     for (acfg_service_info *&t : trees_) {
@@ -67,30 +67,30 @@ class Trees {
   size_t size() const { return trees_.size(); }
 
  private:
-  const Workload &w_;
+  Subject s_;
   std::vector<acfg_service_info *> trees_;
 };
 
 constexpr uint32_t kTreeBatchMax = 256;
 
-void build_phase(benchmark::State &state, const Workload *w) {
+void build_phase(benchmark::State &state, Subject s) {
   const uint32_t batch =
-      batch_size([&] { acfg_service_info_cleanup(tree_build(*w)); }, kTreeBatchMax);
-  Trees trees(*w, batch);
-  timed(state, *w, body_size(*w), batch, [&] {
+      batch_size([&] { acfg_service_info_cleanup(tree_build(*s.w, s.kind)); }, kTreeBatchMax);
+  Trees trees(s, batch);
+  timed(state, *s.w, body_size(s), batch, [&] {
     const double ns = time_ns([&] {
-      for (size_t i = 0; i < trees.size(); ++i) trees[i] = tree_build(*w);
+      for (size_t i = 0; i < trees.size(); ++i) trees[i] = tree_build(*s.w, s.kind);
     });
     trees.release();
     return ns;
   });
 }
 
-void size_phase(benchmark::State &state, const Workload *w) {
-  acfg_service_info *hdl = tree_build(*w);
+void size_phase(benchmark::State &state, Subject s) {
+  acfg_service_info *hdl = tree_build(*s.w, s.kind);
   auto once = [&] { benchmark::DoNotOptimize(acfg_service_info_tlv_size_get(hdl)); };
   const uint32_t batch = batch_size(once, 1u << 20);
-  timed(state, *w, body_size(*w), batch, [&] {
+  timed(state, *s.w, body_size(s), batch, [&] {
     return time_ns([&] {
       for (uint32_t i = 0; i < batch; ++i) once();
     });
@@ -98,8 +98,8 @@ void size_phase(benchmark::State &state, const Workload *w) {
   acfg_service_info_cleanup(hdl);
 }
 
-void encode_phase(benchmark::State &state, const Workload *w) {
-  acfg_service_info *hdl = tree_build(*w);
+void encode_phase(benchmark::State &state, Subject s) {
+  acfg_service_info *hdl = tree_build(*s.w, s.kind);
   const uint32_t bound = acfg_service_info_tlv_size_get(hdl);
   std::vector<uint8_t> body(bound + 8ull);
   auto once = [&] {
@@ -108,7 +108,7 @@ void encode_phase(benchmark::State &state, const Workload *w) {
     benchmark::ClobberMemory();
   };
   const uint32_t batch = batch_size(once, 1u << 20);
-  timed(state, *w, body.size(), batch, [&] {
+  timed(state, *s.w, body.size(), batch, [&] {
     return time_ns([&] {
       for (uint32_t i = 0; i < batch; ++i) once();
     });
@@ -116,15 +116,15 @@ void encode_phase(benchmark::State &state, const Workload *w) {
   acfg_service_info_cleanup(hdl);
 }
 
-void passes_phase(benchmark::State &state, const Workload *w) {
-  acfg_service_info *hdl = tree_build(*w);
+void passes_phase(benchmark::State &state, Subject s) {
+  acfg_service_info *hdl = tree_build(*s.w, s.kind);
   std::vector<uint8_t> body = body_of(hdl);
   auto once = [&] {
     passes_run(hdl, body.data());
     benchmark::ClobberMemory();
   };
   const uint32_t batch = batch_size(once, 1u << 20);
-  timed(state, *w, body.size(), batch, [&] {
+  timed(state, *s.w, body.size(), batch, [&] {
     return time_ns([&] {
       for (uint32_t i = 0; i < batch; ++i) once();
     });
@@ -146,26 +146,26 @@ double respond_discarded(Trees &trees) {
   return ns;
 }
 
-uint32_t respond_batch(const Workload &w) {
-  Trees one(w, 1);
+uint32_t respond_batch(Subject s) {
+  Trees one(s, 1);
   return batch_for(respond_discarded(one), kTreeBatchMax);
 }
 
-void respond_discard_phase(benchmark::State &state, const Workload *w) {
-  Trees trees(*w, respond_batch(*w));
-  timed(state, *w, body_size(*w), static_cast<uint32_t>(trees.size()),
+void respond_discard_phase(benchmark::State &state, Subject s) {
+  Trees trees(s, respond_batch(s));
+  timed(state, *s.w, body_size(s), static_cast<uint32_t>(trees.size()),
         [&] { return respond_discarded(trees); });
 }
 
-void respond_process_phase(benchmark::State &state, const Workload *w) {
+void respond_process_phase(benchmark::State &state, Subject s) {
   Peer peer;
   if (!peer.ready()) {
     state.SkipWithError("the receiving process did not start");
     return;
   }
-  Trees tree(*w, 1);
+  Trees tree(s, 1);
   bool acknowledged = true;
-  timed(state, *w, body_size(*w), 1, [&] {
+  timed(state, *s.w, body_size(s), 1, [&] {
     tree.build();
     return time_ns([&] {
       acknowledged &= acfg_respond(tree.take(0), peer.handle(), peer.request()) == ACFG_OK &&
@@ -175,8 +175,8 @@ void respond_process_phase(benchmark::State &state, const Workload *w) {
   if (!acknowledged) state.SkipWithError("a response was not received whole");
 }
 
-void receive_phase(benchmark::State &state, const Workload *w) {
-  const std::vector<std::vector<uint8_t>> chunks = chunks_of(*w);
+void receive_phase(benchmark::State &state, Subject s) {
+  const std::vector<std::vector<uint8_t>> chunks = chunks_of(*s.w, s.kind);
   if (chunks.empty() || receive_run(chunks) != ACFG_OK) {
     state.SkipWithError("the response does not reassemble and decode");
     return;
@@ -185,55 +185,52 @@ void receive_phase(benchmark::State &state, const Workload *w) {
   for (const auto &c : chunks) body_bytes += c.size() - ACFG_RSP_CHUNK_HDR_SIZE;
   auto once = [&] { benchmark::DoNotOptimize(receive_run(chunks)); };
   const uint32_t batch = batch_size(once, 1u << 16);
-  timed(state, *w, body_bytes, batch, [&] {
+  timed(state, *s.w, body_bytes, batch, [&] {
     return time_ns([&] {
       for (uint32_t i = 0; i < batch; ++i) once();
     });
   });
 }
 
-void add(const char *phase, const char *name, void (*fn)(benchmark::State &, const Workload *),
-         const Workload &w) {
-  register_named(phase, name, fn, w);
-}
-
 }  // namespace
 
-void register_named(const char *group, const char *tail,
-                    void (*fn)(benchmark::State &, const Workload *), const Workload &w, int runs) {
+void register_named(const char *group, const char *tail, BenchFn fn, Subject s, int runs) {
   char name[160];
-  std::snprintf(name, sizeof name, "%s/%s", group, tail);
-  benchmark::RegisterBenchmark(name, fn, &w)
+  std::snprintf(name, sizeof name, "%s/%s%s", group, tail, tree_kind_suffix(s.kind));
+  benchmark::RegisterBenchmark(name, [fn, s](benchmark::State &state) { fn(state, s); })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond)
       ->Repetitions(runs);
 }
 
 void register_phases(const Workload &w) {
-  const char *const name = w.name.c_str();
-  add("build", name, build_phase, w);
-  add("size", name, size_phase, w);
-  add("encode", name, encode_phase, w);
-  add("respond_discard", name, respond_discard_phase, w);
-  add("respond_process", name, respond_process_phase, w);
-  add("receive", name, receive_phase, w);
+  static constexpr struct {
+    const char *name;
+    BenchFn fn;
+  } kPhases[] = {{"build", build_phase},
+                 {"size", size_phase},
+                 {"encode", encode_phase},
+                 {"respond_discard", respond_discard_phase},
+                 {"respond_process", respond_process_phase},
+                 {"receive", receive_phase}};
+  for (const auto &p : kPhases) register_named(p.name, w.name.c_str(), p.fn, {&w, TreeKind::kFull});
 }
 
 void register_growth(const Workload &w, const char *family, uint32_t count) {
-  struct Phase {
+  static constexpr struct {
     const char *name;
-    void (*fn)(benchmark::State &, const Workload *);
-  };
-  static constexpr Phase kPhases[] = {{"build", build_phase},
-                                      {"passes", passes_phase},
-                                      {"respond_discard", respond_discard_phase},
-                                      {"receive", receive_phase}};
+    BenchFn fn;
+  } kPhases[] = {{"build", build_phase},
+                 {"passes", passes_phase},
+                 {"respond_discard", respond_discard_phase},
+                 {"receive", receive_phase}};
   char group[64], tail[16];
   std::snprintf(tail, sizeof tail, "%u", count);
-  for (const Phase &p : kPhases) {
-    std::snprintf(group, sizeof group, "growth_%s/%s", family, p.name);
-    register_named(group, tail, p.fn, w, kRatioRuns);
-  }
+  for (const TreeKind kind : tree_kinds())
+    for (const auto &p : kPhases) {
+      std::snprintf(group, sizeof group, "growth_%s/%s", family, p.name);
+      register_named(group, tail, p.fn, {&w, kind}, kRatioRuns);
+    }
 }
 
 }  // namespace acfg_bench

@@ -42,13 +42,22 @@ double repeated(uint32_t times, Fn &&fn) {
   });
 }
 
-void passes_ratio(benchmark::State &state, const Workload *w) {
-  acfg_service_info *hdl = tree_build(*w);
+// The protocol-buffer form of the subject's data, read from a tree under the full
+// contract: the records of an owned tree are the library's alone.
+void proto_of(Subject s, const acfg_service_info *hdl, pb::Body *message) {
+  if (s.kind == TreeKind::kFull) return proto_from_tree(hdl, message);
+  acfg_service_info *full = tree_build(*s.w);
+  proto_from_tree(full, message);
+  acfg_service_info_cleanup(full);
+}
+
+void passes_ratio(benchmark::State &state, Subject s) {
+  acfg_service_info *hdl = tree_build(*s.w, s.kind);
   std::vector<uint8_t> body = body_of(hdl);
   const std::vector<uint8_t> reference = body;
   BodyCopy copy(reference);
   pb::Body message;
-  proto_from_tree(hdl, &message);
+  proto_of(s, hdl, &message);
   std::vector<uint8_t> wire(message.ByteSizeLong());
   auto passes = [&] {
     passes_run(hdl, body.data());
@@ -79,7 +88,7 @@ void passes_ratio(benchmark::State &state, const Workload *w) {
     t.runs += batch;
   }
   if (body != reference) state.SkipWithError("encoding changed between runs");
-  report(state, t, body.size(), w->elements, w->lines);
+  report(state, t, body.size(), s.w->elements, s.w->lines);
   state.counters["x_memcpy"] = t.ns / copy_ns;
   state.counters["protobuf_x"] = proto_ns / t.ns;
   state.counters["protobuf_cached_x"] = cached_ns / t.ns;
@@ -89,8 +98,8 @@ void passes_ratio(benchmark::State &state, const Workload *w) {
 
 // acfg_respond() into a discarding transport, each call timed on its own: to its return,
 // and to the moment its last chunk left (what the requester waits for).
-void respond_ratio(benchmark::State &state, const Workload *w) {
-  acfg_service_info *first = tree_build(*w);
+void respond_ratio(benchmark::State &state, Subject s) {
+  acfg_service_info *first = tree_build(*s.w, s.kind);
   const std::vector<uint8_t> body = body_of(first);
   BodyCopy copy(body);
   send_mode_set(SendMode::kDiscard);
@@ -101,7 +110,7 @@ void respond_ratio(benchmark::State &state, const Workload *w) {
   double copy_ns = 0, last_chunk_ns_total = 0;
   uint32_t failed = 0;
   for (auto _ : state) {
-    for (acfg_service_info *&tree : trees) tree = tree_build(*w);
+    for (acfg_service_info *&tree : trees) tree = tree_build(*s.w, s.kind);
     double ns = 0;
     for (acfg_service_info *tree : trees) {
       const double start = now_ns();
@@ -116,15 +125,15 @@ void respond_ratio(benchmark::State &state, const Workload *w) {
   }
   send_mode_set(SendMode::kForward);
   if (failed != 0) state.SkipWithError("a response failed");
-  report(state, t, body.size(), w->elements, w->lines);
+  report(state, t, body.size(), s.w->elements, s.w->lines);
   state.counters["x_memcpy"] = t.ns / copy_ns;
   state.counters["last_chunk_x_memcpy"] = last_chunk_ns_total / copy_ns;
   state.counters["last_chunk_ns"] = last_chunk_ns_total / static_cast<double>(t.runs);
 }
 
 // Reassembly and decoding of the chunks acfg_respond() sends, against a memcpy of the body.
-void receive_ratio(benchmark::State &state, const Workload *w) {
-  const std::vector<std::vector<uint8_t>> chunks = chunks_of(*w);
+void receive_ratio(benchmark::State &state, Subject s) {
+  const std::vector<std::vector<uint8_t>> chunks = chunks_of(*s.w, s.kind);
   if (chunks.empty() || receive_run(chunks) != ACFG_OK) {
     state.SkipWithError("the response does not reassemble and decode");
     return;
@@ -144,27 +153,30 @@ void receive_ratio(benchmark::State &state, const Workload *w) {
     t.ns += ns;
     t.runs += batch;
   }
-  report(state, t, body.size(), w->elements, w->lines);
+  report(state, t, body.size(), s.w->elements, s.w->lines);
   state.counters["x_memcpy"] = t.ns / copy_ns;
 }
 
-void build_ratio(benchmark::State &state, const Workload *w) {
+// The direct build is checked against the library's tree under the full contract; an
+// owned tree is built by the same operations from the same steps.
+void build_ratio(benchmark::State &state, Subject s) {
+  const Workload *w = s.w;
   if (!direct_matches_library(*w)) {
     state.SkipWithError("the direct build differs from the library's");
     return;
   }
-  acfg_service_info *sample = tree_build(*w);
+  acfg_service_info *sample = tree_build(*w, s.kind);
   const uint64_t body_bytes = acfg_service_info_tlv_size_get(sample) + 8ull;
   acfg_service_info_cleanup(sample);
   const uint32_t batch =
-      batch_size([&] { acfg_service_info_cleanup(tree_build(*w)); }, kTreeBatchMax);
+      batch_size([&] { acfg_service_info_cleanup(tree_build(*w, s.kind)); }, kTreeBatchMax);
   std::vector<acfg_service_info *> library(batch), direct(batch);
   auto release = [](std::vector<acfg_service_info *> &trees) {
     for (acfg_service_info *tree : trees) acfg_service_info_cleanup(tree);
   };
   auto build_library = [&] {
     return time_ns([&] {
-      for (acfg_service_info *&tree : library) tree = tree_build(*w);
+      for (acfg_service_info *&tree : library) tree = tree_build(*w, s.kind);
     });
   };
   auto build_direct = [&] {
@@ -200,10 +212,13 @@ void build_ratio(benchmark::State &state, const Workload *w) {
 }  // namespace
 
 void register_ratios(const Workload &w) {
-  register_named("ratio_passes", w.name.c_str(), passes_ratio, w, kRatioRuns);
-  register_named("ratio_respond", w.name.c_str(), respond_ratio, w, kRatioRuns);
-  register_named("ratio_receive", w.name.c_str(), receive_ratio, w, kRatioRuns);
-  if (w.direct_ok) register_named("ratio_build", w.name.c_str(), build_ratio, w, kRatioRuns);
+  for (const TreeKind kind : tree_kinds()) {
+    const Subject s{&w, kind};
+    register_named("ratio_passes", w.name.c_str(), passes_ratio, s, kRatioRuns);
+    register_named("ratio_respond", w.name.c_str(), respond_ratio, s, kRatioRuns);
+    register_named("ratio_receive", w.name.c_str(), receive_ratio, s, kRatioRuns);
+    if (w.direct_ok) register_named("ratio_build", w.name.c_str(), build_ratio, s, kRatioRuns);
+  }
 }
 
 }  // namespace acfg_bench

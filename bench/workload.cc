@@ -241,12 +241,29 @@ uint32_t library_step(acfg_service_info *hdl, const Step &s, acfg_tlv_hdl **pend
   return ACFG_E_INVALID;
 }
 
-}  // namespace
-
-acfg_service_info *tree_build(const Workload &w) {
+// A new, empty tree of the kind. This build makes trees under the full contract only, so
+// tree_kinds() offers no other kind.
+acfg_service_info *tree_new(const Workload &w, TreeKind kind) {
   acfg_service_info *hdl = nullptr;
   acfg_hdl_init(&hdl);
   if (hdl == nullptr) step_failed(w, 0, ACFG_E_NOMEM);
+  if (kind != TreeKind::kFull) step_failed(w, 0, ACFG_E_INVALID);
+  return hdl;
+}
+
+}  // namespace
+
+const std::vector<TreeKind> &tree_kinds() {
+  static const std::vector<TreeKind> kinds = {TreeKind::kFull};
+  return kinds;
+}
+
+const char *tree_kind_suffix(TreeKind kind) {
+  return kind == TreeKind::kOwned ? "_owned" : "";
+}
+
+acfg_service_info *tree_build(const Workload &w, TreeKind kind) {
+  acfg_service_info *hdl = tree_new(w, kind);
   acfg_tlv_hdl *pending = nullptr;
   for (size_t i = 0; i < w.steps.size(); ++i)
     if (const uint32_t status = library_step(hdl, w.steps[i], &pending); status != ACFG_OK)

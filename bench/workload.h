@@ -9,6 +9,9 @@
 //   DirectSink   the same GLib appends and lookups on the same records, done in place
 //                without the library: the baseline of building.
 // Both give byte-identical response bodies; tree_direct() checks that before it is used.
+// The library's sink builds either kind of tree (TreeKind): one under the full record
+// contract, whose tables a generator may also fill itself, or one whose storage the
+// library owns (acfg/elem.h).
 #ifndef ACFG_BENCH_WORKLOAD_H
 #define ACFG_BENCH_WORKLOAD_H
 
@@ -91,9 +94,17 @@ std::vector<Workload> standard_workloads();
 
 // ---- Building ------------------------------------------------------------------------
 
-// The tree built through the library's operations; aborts on a failed step, since a
-// benchmark of a failing build would measure nothing worth having.
-acfg_service_info *tree_build(const Workload &w);
+enum class TreeKind { kFull, kOwned };
+
+// The kinds of tree this build of the library makes, kFull first.
+const std::vector<TreeKind> &tree_kinds();
+
+// What the benchmarks of a tree of the kind append to the workload's name: "" or "_owned".
+const char *tree_kind_suffix(TreeKind kind);
+
+// The tree built through the library's operations, of the given kind; aborts on a failed
+// step, since a benchmark of a failing build would measure nothing worth having.
+acfg_service_info *tree_build(const Workload &w, TreeKind kind = TreeKind::kFull);
 // The tree built by DirectSink. The records are the library's, so
 // acfg_service_info_cleanup() releases it as any other tree.
 acfg_service_info *tree_direct(const Workload &w);
