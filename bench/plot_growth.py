@@ -4,35 +4,36 @@
 Run by the system Python, where Debian's python3-matplotlib installs.
 
 usage: plot_growth.py RUN.json BEFORE.json OUT.png
-RUN.json is a run of the suite; BEFORE.json a run of the build phase of the growth
-benchmarks on the library as it was before the element index, drawn dashed beside it.
+RUN.json is a run of the suite or its summary (report.py); BEFORE.json a run of the build
+phase of the growth benchmarks on the library as it was before the element index, drawn
+dashed beside it.
 """
-import json
+import os
 import statistics
 import sys
 
-import matplotlib
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import report  # noqa: E402
+
+import matplotlib  # noqa: E402
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 
 def series(path):
-    """{(family, phase): [(count, {counter: median of the runs})]}, by count."""
-    with open(path) as f:
-        run = json.load(f)
-    runs = {}
-    for b in run["benchmarks"]:
-        if not b["name"].startswith("growth_") or b.get("error_occurred") or \
-                b.get("run_type", "iteration") != "iteration":
-            continue
-        family, phase, count = [p for p in b["name"].split("/")
-                                if p != "manual_time" and not p.startswith("repeats:")]
-        runs.setdefault((family, phase, int(count)), []).append(b)
+    """{(family, phase): [(count, {counter: median of the runs})]}, by count; the families
+    of owned trees end in "_owned"."""
     out = {}
-    for (family, phase, count), bs in runs.items():
-        medians = {c: statistics.median(b[c] for b in bs) for c in ("ns_per_elem", "ns_per_line")}
-        out.setdefault((family, phase), []).append((count, medians))
+    for (group, rest), runs in report.load(path)[1].items():
+        if not group.startswith("growth_"):
+            continue
+        phase, count = rest.split("/")
+        family = group
+        if count.endswith(report.OWNED):
+            family, count = group + report.OWNED, count[:-len(report.OWNED)]
+        medians = {c: statistics.median(r[c] for r in runs) for c in ("ns_per_elem", "ns_per_line")}
+        out.setdefault((family, phase), []).append((int(count), medians))
     return {k: sorted(v, key=lambda cb: cb[0]) for k, v in out.items()}
 
 
@@ -44,9 +45,10 @@ def main():
               ("growth_lines", "ns_per_line", "lines (five per interface element)", "ns per line")]
     for ax, (family, counter, xlabel, ylabel) in zip(axes, panels):
         for (fam, phase), points in sorted(run.items()):
-            if fam == family:
-                ax.plot([c for c, _ in points], [b[counter] for _, b in points], marker="o",
-                        label=phase)
+            if fam in (family, family + report.OWNED):
+                ax.plot([c for c, _ in points], [b[counter] for _, b in points],
+                        marker="o", linestyle="-" if fam == family else ":",
+                        label=phase + (" (owned tree)" if fam != family else ""))
         for (fam, phase), points in before.items():
             if fam == family:
                 ax.plot([c for c, _ in points], [b[counter] for _, b in points], marker="x",
