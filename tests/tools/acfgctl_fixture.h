@@ -1,5 +1,5 @@
-// What tests of acfgctl as a program share: running the built acfgctl as a shell runs it,
-// and test service processes that answer it over the real transport.
+// What tests of acfgctl as a program share: running the installed acfgctl as a shell runs
+// it, and test service processes that answer it over the real transport.
 #ifndef ACFG_TESTS_TOOLS_ACFGCTL_FIXTURE_H
 #define ACFG_TESTS_TOOLS_ACFGCTL_FIXTURE_H
 
@@ -18,6 +18,12 @@
 #include "platform/msg.h"
 
 namespace fs = std::filesystem;
+
+// acfgctl as the tools package installs it, and what it installs beside it.
+inline const std::string installed_acfgctl = ACFG_INSTALLED "/bin/acfgctl";
+inline const std::string installed_completion =
+    ACFG_INSTALLED "/share/bash-completion/completions/acfgctl";
+inline const std::string installed_manual = ACFG_INSTALLED "/share/man/man1/acfgctl.1.gz";
 
 // How acfgctl names the transport it looked in: the domain and its directory.
 inline std::string where_looked() {
@@ -89,8 +95,8 @@ class Acfgctl : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   Outcome run(const std::string &args) {
-    std::string command = std::string(ACFGCTL) + " " + args + " >" + (dir_ / "out").string() +
-                          " 2>" + (dir_ / "err").string();
+    std::string command = installed_acfgctl + " " + args + " >" + (dir_ / "out").string() + " 2>" +
+                          (dir_ / "err").string();
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
   }

@@ -33,7 +33,7 @@ class OnTerminal : public Acfgctl {
     cfmakeraw(&mode);
     int terminal = -1;
     const std::string command =
-        environment + " " + ACFGCTL + " " + args + " 2>" + file("err").string();
+        environment + " " + installed_acfgctl + " " + args + " 2>" + file("err").string();
     pid_t pid = forkpty(&terminal, nullptr, &mode, &size);
     if (pid == 0) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
@@ -264,7 +264,7 @@ TEST_F(OnTerminal, ThePagerIsLeftOutWhereItDoesNotBelong) {
 namespace {
 
 // The words that bash offers for the last word of line (empty after a final blank), with
-// the completion script that the build wrote for acfgctl loaded as bash-completion does.
+// the completion script installed for acfgctl loaded as bash-completion does.
 class Completion : public Acfgctl {
  protected:
   std::set<std::string> complete(const std::string &line) {
@@ -276,7 +276,7 @@ class Completion : public Acfgctl {
       at = blank + 1;
     }
     std::ofstream(file("complete.sh"))
-        << "source '" << ACFGCTL_COMPLETION << "'\n"
+        << "source '" << installed_completion << "'\n"
         << "COMP_WORDS=(" << words << "); COMP_CWORD=" << count - 1 << "\n"
         << "_acfgctl; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
     std::string command =
