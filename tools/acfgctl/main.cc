@@ -14,9 +14,11 @@
 #include "asking.h"
 #include "completion.h"
 #include "config_diff.h"
+#include "exit_codes.h"
 #include "failure.h"
 #include "files.h"
 #include "interface_name.h"
+#include "manual.h"
 #include "number_list.h"
 #include "output.h"
 #include "printers.h"
@@ -29,27 +31,6 @@
 
 namespace acfgctl {
 namespace {
-
-constexpr const char *exit_codes =
-    "Exit codes:\n"
-    "  0  success\n"
-    "  1  an unexpected failure of acfgctl itself\n"
-    "  2  bad arguments\n"
-    "  3  no service listens at the SAP given\n"
-    "  4  timeout: no complete answer within the time allowed\n"
-    "  5  a truncated or malformed answer or capture (the message names the byte)\n"
-    "  6  a file cannot be read or written\n"
-    "  7  the message transport failed otherwise\n"
-    "  8  a service answered with a non-zero status (its configuration is still printed)\n"
-    "  9  of several services asked, none answered\n"
-    "  10 of several services asked, some failed (the others' configuration is printed)\n";
-
-constexpr const char *diff_exit_codes =
-    "Exit codes of diff:\n"
-    "  0  the configurations are equal\n"
-    "  1  they differ\n"
-    "  2-10  a failure, as for the other commands\n"
-    "  11 an unexpected failure of acfgctl itself\n";
 
 enum class Format { text, json, dot };
 
@@ -344,12 +325,13 @@ Exit diff(const Arguments &a) {
   bool differ = print_diff(out, configuration_of(arrange(before), a),
                            configuration_of(arrange(after), a), a.files[0], after_name);
   deliver(out.view(), a.output_options);
-  return differ ? Exit::differ : Exit::ok;
+  return differ ? Exit::differ : Exit::equal;
 }
 
 int run(int argc, char **argv) {
   CLI::App app("Asks services for their running configuration and prints it.", "acfgctl");
   app.set_version_flag("--version", ACFGCTL_VERSION);
+  const std::string exit_codes = exit_codes_help(false);
   app.footer(exit_codes);
   app.require_subcommand(1);
   Arguments a;
@@ -386,7 +368,7 @@ int run(int argc, char **argv) {
   add_section_option(*dif, a);
   dif->add_flag("-q,--quiet", a.quiet, "No progress line and no summary");
   add_terminal_options(*dif, a.output_options);
-  dif->footer(diff_exit_codes);
+  dif->footer(exit_codes_help(true));
 
   CLI::App *list = app.add_subcommand(
       "services", "List the services of the show tables, and which of them answer now");
@@ -395,6 +377,10 @@ int run(int argc, char **argv) {
 
   std::string shell;
   CLI::App *completion = add_completion_command(app, shell);
+  std::string manual_template;
+  CLI::App *manual = app.add_subcommand("manual", "Print the manual page made from a template");
+  manual->group("");  // hidden: the build makes the installed page with it
+  manual->add_option("template", manual_template, "The page's template")->required();
 
   try {
     app.parse(argc, argv);
@@ -408,6 +394,12 @@ int run(int argc, char **argv) {
 
   if (completion->parsed()) {
     std::cout << bash_completion(app);
+    return static_cast<int>(Exit::ok);
+  }
+  if (manual->parsed()) {
+    const std::vector<uint8_t> page_template = read_file(manual_template);
+    std::cout << manual_page(
+        {reinterpret_cast<const char *>(page_template.data()), page_template.size()});
     return static_cast<int>(Exit::ok);
   }
   if (dif->parsed()) {
