@@ -31,6 +31,12 @@
 #include "acfg/export.h"
 #include "acfg/status.h"
 
+/* The response body's head: the status word, then the array's length word (the bytes of
+ * the record area that records take); the records follow it. */
+#define ACFG_RSP_BODY_STATUS_OFFSET 0u
+#define ACFG_RSP_BODY_LENGTH_OFFSET 4u
+#define ACFG_RSP_BODY_HEAD_SIZE 8u
+
 /* Record types of the response body. */
 #define ACFG_TLV_ELEM 0u
 #define ACFG_TLV_DEPENDENCY 1u

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kBodyHeader = 8;  // status word and array length word
-
 struct FreeBlock {
   void operator()(unsigned char *block) const { std::free(block); }
 };
@@ -43,13 +41,14 @@ bool reply_sap_get(const msg_t *msg, uint32_t *sap) {
 // record area that no record took (the bound may exceed what is written) are cleared,
 // so that no stale heap content leaves the process.
 void body_encode(acfg_service_info *hdl, unsigned char *body, uint32_t bound) {
-  std::memcpy(body, &hdl->status, sizeof hdl->status);
+  unsigned char *const length_word = body + ACFG_RSP_BODY_LENGTH_OFFSET;
+  std::memcpy(body + ACFG_RSP_BODY_STATUS_OFFSET, &hdl->status, sizeof hdl->status);
   const uint32_t zero = 0;
-  std::memcpy(body + 4, &zero, sizeof zero);
-  acfg_service_info_tlv_add(hdl, body + 4, bound);
+  std::memcpy(length_word, &zero, sizeof zero);
+  acfg_service_info_tlv_add(hdl, length_word, bound);
   uint32_t used;
-  std::memcpy(&used, body + 4, sizeof used);
-  if (used < bound) std::memset(body + kBodyHeader + used, 0, bound - used);
+  std::memcpy(&used, length_word, sizeof used);
+  if (used < bound) std::memset(body + ACFG_RSP_BODY_HEAD_SIZE + used, 0, bound - used);
 }
 
 uint32_t chunks_send(msg_handle_t *handle, uint32_t reply_sap, unsigned char *body,
@@ -92,8 +91,8 @@ uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t 
   const uint32_t bound = acfg_service_info_tlv_size_get(hdl);
   // Sizes travel as signed 32-bit counts in traces and transports; a larger body, or one
   // whose buffer size would wrap, cannot be sent.
-  if (bound > INT32_MAX - kBodyHeader - ACFG_RSP_CHUNK_HDR_SIZE) return ACFG_E_NOMEM;
-  const uint32_t total = bound + kBodyHeader;
+  if (bound > INT32_MAX - ACFG_RSP_BODY_HEAD_SIZE - ACFG_RSP_CHUNK_HDR_SIZE) return ACFG_E_NOMEM;
+  const uint32_t total = bound + ACFG_RSP_BODY_HEAD_SIZE;
   SendBuffer buffer(static_cast<unsigned char *>(std::malloc(total + ACFG_RSP_CHUNK_HDR_SIZE)));
   if (buffer == nullptr) return ACFG_E_NOMEM;
 

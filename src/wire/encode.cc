@@ -41,6 +41,7 @@
 #include "render/cmd_msg.h"
 #include "trace/diag.h"
 #include "trace/trace.h"
+#include "wire/body_layout.h"
 #include "wire/gstr.h"
 #include "wire/id_entries.h"
 #include "wire/prefetch.h"
@@ -90,8 +91,13 @@ void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t cap
 
 void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
   const acfg_filter_ctx ctx{ACFG_TLV_ELEM, array, capacity};
-  const uint32_t header[] = {elem->uuid, elem->elem_id, elem->elem_arg, elem->flags, elem->is_tlv};
-  static_assert(sizeof header == ACFG_TLV_ELEM_LEN);
+  namespace layout = acfg::wire::layout;
+  uint32_t header[layout::kElemWords];
+  header[layout::kUuid] = elem->uuid;
+  header[layout::kElemId] = elem->elem_id;
+  header[layout::kElemArg] = elem->elem_arg;
+  header[layout::kFlags] = elem->flags;
+  header[layout::kIsTlv] = elem->is_tlv;
   add(ctx, ACFG_TLV_ELEM, sizeof header, header);
   acfg_elem_dependency_info_tlv_add(elem, array, capacity);
   add_gstring(ctx, ACFG_TLV_TEXT, elem->text);
@@ -107,8 +113,11 @@ void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capac
 
 void acfg_elem_dependency_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
   for (const acfg_elem_dependency *dep = elem->deps; dep != nullptr; dep = dep->next) {
-    const uint32_t value[] = {dep->dep_uuid, dep->dep_elem_id, dep->conditional};
-    static_assert(sizeof value == ACFG_TLV_DEPENDENCY_LEN);
+    namespace layout = acfg::wire::layout;
+    uint32_t value[layout::kDepWords];
+    value[layout::kDepUuid] = dep->dep_uuid;
+    value[layout::kDepElemId] = dep->dep_elem_id;
+    value[layout::kConditional] = dep->conditional;
     acfg::wire::record_add(array, capacity, ACFG_TLV_DEPENDENCY, sizeof value, value);
   }
 }

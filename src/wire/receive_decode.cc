@@ -14,14 +14,13 @@
 #include "acfg/encode.h"
 #include "acfg/receive.h"
 #include "util/unaligned.h"
+#include "wire/body_layout.h"
 #include "wire/record.h"
 
 using acfg::unaligned::load;
+namespace layout = acfg::wire::layout;
 
 namespace {
-
-constexpr uint32_t kBodyHead = 8;
-constexpr uint32_t kTypes = ACFG_TLV_KEY + 1;
 
 struct Record {
   uint32_t offset;  // body offset of its header
@@ -32,7 +31,23 @@ struct Record {
 };
 
 bool known_type(uint32_t type) {
-  return type < kTypes && type != 4;
+  switch (type) {
+    case ACFG_TLV_ELEM:
+    case ACFG_TLV_DEPENDENCY:
+    case ACFG_TLV_TEXT:
+    case ACFG_TLV_IFINDEX:
+    case ACFG_TLV_MESSAGE:
+    case ACFG_TLV_KEYSTR:
+    case ACFG_TLV_KEY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Word w of a record's value.
+uint32_t word(const Record &rec, uint32_t w) {
+  return load(rec.value, w * layout::kWord);
 }
 
 // Walks the records of the array; stops at the first one that does not lie wholly
@@ -49,8 +64,8 @@ class RecordReader {
     const uint32_t left = end_ - pos_;
     if (left < TLV32_HDR_LEN) return false;
     rec->offset = pos_;
-    rec->type = load(body_ + pos_);
-    rec->length = load(body_ + pos_, 4);
+    rec->type = load(body_ + pos_, layout::kTypeAt);
+    rec->length = load(body_ + pos_, layout::kLengthAt);
     rec->value = body_ + pos_ + TLV32_HDR_LEN;
     if (!known_type(rec->type) || rec->length > left - TLV32_HDR_LEN) return false;
     rec->room = acfg::wire::record_room(rec->length);
@@ -62,7 +77,7 @@ class RecordReader {
  private:
   const uint8_t *body_;
   uint32_t end_;
-  uint32_t pos_ = kBodyHead;
+  uint32_t pos_ = ACFG_RSP_BODY_HEAD_SIZE;
 };
 
 // The block that holds the decoded result: the head record, then one list per kind, each
@@ -242,15 +257,16 @@ class ElementParser {
   bool element(acfg_rsp_elem *e) {
     Record rec{};
     if (!take(ACFG_TLV_ELEM, &rec, ACFG_TLV_ELEM_LEN)) return false;
-    e->uuid = load(rec.value);
-    e->elem_id = load(rec.value, 4);
-    e->elem_arg = load(rec.value, 8);
-    e->flags = load(rec.value, 12);
-    e->is_tlv = load(rec.value, 16);
+    e->uuid = word(rec, layout::kUuid);
+    e->elem_id = word(rec, layout::kElemId);
+    e->elem_arg = word(rec, layout::kElemArg);
+    e->flags = word(rec, layout::kFlags);
+    e->is_tlv = word(rec, layout::kIsTlv);
 
     for (; next_is(ACFG_TLV_DEPENDENCY); ++e->dep_count) {
       if (!take(ACFG_TLV_DEPENDENCY, &rec, ACFG_TLV_DEPENDENCY_LEN)) return false;
-      const acfg_rsp_dep d{load(rec.value), load(rec.value, 4), load(rec.value, 8)};
+      const acfg_rsp_dep d{word(rec, layout::kDepUuid), word(rec, layout::kDepElemId),
+                           word(rec, layout::kConditional)};
       if (!push(kDeps, d)) return false;
     }
     if (!take_text(ACFG_TLV_TEXT, &e->text, &e->text_len)) return false;
@@ -331,15 +347,15 @@ uint32_t acfg_rsp_body_decode(const uint8_t *body, uint32_t size, acfg_rsp_decod
   if (body == nullptr || out == nullptr || fault_offset == nullptr) return ACFG_E_INVALID;
   *out = nullptr;
   *fault_offset = 0;
-  if (size < kBodyHead) return ACFG_E_RSP_TRUNCATED;
-  const uint32_t used = load(body, 4);
-  if (used > size - kBodyHead) {
-    *fault_offset = 4;
+  if (size < ACFG_RSP_BODY_HEAD_SIZE) return ACFG_E_RSP_TRUNCATED;
+  const uint32_t used = load(body, ACFG_RSP_BODY_LENGTH_OFFSET);
+  if (used > size - ACFG_RSP_BODY_HEAD_SIZE) {
+    *fault_offset = ACFG_RSP_BODY_LENGTH_OFFSET;
     return ACFG_E_RSP_MALFORMED;
   }
-  ElementParser parser(RecordReader(body, kBodyHead + used), first_layout(used));
+  ElementParser parser(RecordReader(body, ACFG_RSP_BODY_HEAD_SIZE + used), first_layout(used));
   uint32_t status = ACFG_OK;
-  *out = parser.parse(load(body), &status, fault_offset);
+  *out = parser.parse(load(body, ACFG_RSP_BODY_STATUS_OFFSET), &status, fault_offset);
   return status;
 }
 

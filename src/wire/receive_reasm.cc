@@ -3,13 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "acfg/encode.h"
 #include "acfg/receive.h"
 #include "acfg/request.h"
 #include "acfg/respond.h"
 
 namespace {
-
-constexpr uint32_t kBodyHead = 8;  // status word and array length word
 
 // The fault of this chunk, or 0. r is the stream before the chunk.
 uint32_t chunk_check(const acfg_rsp_reasm &r, const acfg_rsp_chunk_hdr &h, uint32_t length) {
@@ -17,7 +16,7 @@ uint32_t chunk_check(const acfg_rsp_reasm &r, const acfg_rsp_chunk_hdr &h, uint3
   if (length - ACFG_RSP_CHUNK_HDR_SIZE < h.chunk_size) return ACFG_E_RSP_TRUNCATED;
   if (length - ACFG_RSP_CHUNK_HDR_SIZE > h.chunk_size) return ACFG_E_RSP_SIZE;
   if (r.body == nullptr) {
-    if (h.total_size < kBodyHead || h.total_size > r.limit) return ACFG_E_RSP_SIZE;
+    if (h.total_size < ACFG_RSP_BODY_HEAD_SIZE || h.total_size > r.limit) return ACFG_E_RSP_SIZE;
   } else {
     if (h.total_size != r.total_size) return ACFG_E_RSP_SIZE;
     if (h.sap != r.sap) return ACFG_E_RSP_ORDER;

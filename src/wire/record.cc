@@ -31,13 +31,18 @@ bool records_placed() {
   if (tlv32_array_add(array, capacity, 0x01020304u, sizeof value, value, 0) != TLV32_OK ||
       tlv32_array_add(array, capacity, ACFG_TLV_KEY, 0, value, 0) != TLV32_OK)
     return false;
-  const unsigned char *const area = array + sizeof(uint32_t);
+  using namespace layout;
+  const unsigned char *const first = array + sizeof(uint32_t);
+  const unsigned char *const second = first + TLV32_HDR_LEN + 8;  // 5 value bytes, 3 padding
+  const unsigned char *const end = second + TLV32_HDR_LEN;
   const unsigned char pad[3] = {0, 0, 0};
-  if (load(array) != 24 || load(area) != 0x01020304u || load(area, 4) != sizeof value ||
-      std::memcmp(area + 8, value, sizeof value) != 0 || std::memcmp(area + 13, pad, 3) != 0 ||
-      load(area, 16) != ACFG_TLV_KEY || load(area, 20) != 0)
+  if (load(array) != static_cast<uint32_t>(end - first) || load(first, kTypeAt) != 0x01020304u ||
+      load(first, kLengthAt) != sizeof value ||
+      std::memcmp(first + TLV32_HDR_LEN, value, sizeof value) != 0 ||
+      std::memcmp(first + TLV32_HDR_LEN + sizeof value, pad, sizeof pad) != 0 ||
+      load(second, kTypeAt) != ACFG_TLV_KEY || load(second, kLengthAt) != 0)
     return false;
-  for (const unsigned char *at = area + 24; at < array + sizeof array; ++at)
+  for (const unsigned char *at = end; at < array + sizeof array; ++at)
     if (*at != kFill) return false;
   return true;
 }

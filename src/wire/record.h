@@ -18,6 +18,7 @@
 #include "acfg/encode.h"
 #include "platform/cli_tlv.h"
 #include "util/unaligned.h"
+#include "wire/body_layout.h"
 
 namespace acfg::wire {
 
@@ -69,8 +70,8 @@ inline void record_add(void *array, uint32_t capacity, uint32_t type, uint32_t l
     return;
   }
   unsigned char *const at = length_word + sizeof(uint32_t) + used;
-  unaligned::store(at, 0, type);
-  unaligned::store(at, 4, length);
+  unaligned::store(at, layout::kTypeAt, type);
+  unaligned::store(at, layout::kLengthAt, length);
   std::memcpy(at + TLV32_HDR_LEN, value, length);
   std::memset(at + TLV32_HDR_LEN + length, 0, room - TLV32_HDR_LEN - length);
   unaligned::store(length_word, 0, used + static_cast<uint32_t>(room));

@@ -134,6 +134,13 @@ TEST_F(ReasmTest, TotalAboveTheLimitIsRefusedBeforeAllocating) {
   acfg_rsp_reasm_cleanup(&limited);
 }
 
+// The limit is the largest body taken: one of exactly that size comes through whole.
+TEST_F(ReasmTest, BodyAtTheLimitIsAccepted) {
+  acfg_rsp_reasm_init(&r_, static_cast<uint32_t>(body_.size()));
+  ASSERT_EQ(feed(stream_of(body_)), std::make_pair(stream_of(body_).size(), uint32_t{ACFG_OK}));
+  EXPECT_EQ(body(), body_);
+}
+
 // After cleanup the record takes a new response from its start, with the same limit.
 TEST_F(ReasmTest, CleanupReadiesTheRecordForTheNextResponse) {
   const Stream stream = stream_of(body_);
@@ -329,6 +336,10 @@ INSTANTIATE_TEST_SUITE_P(
                   ACFG_E_RSP_MALFORMED, 9, 0},
         BodyFault{"RecordLengthPastArea", [](Bytes &b, auto &r) { length_of(b, r, 4, 1000); },
                   ACFG_E_RSP_MALFORMED, 4, 0},
+        // Header and value would wrap 32 bits to a room of 4 bytes: no record is that long.
+        BodyFault{"RecordLengthThatWraps",
+                  [](Bytes &b, auto &r) { length_of(b, r, 4, 0xFFFFFFF9u); }, ACFG_E_RSP_MALFORMED,
+                  4, 0},
         BodyFault{"UnusedType", [](Bytes &b, auto &r) { type_of(b, r, 4, 4); },
                   ACFG_E_RSP_MALFORMED, 4, 0},
         BodyFault{"UnknownType", [](Bytes &b, auto &r) { type_of(b, r, 6, 8); },
@@ -356,6 +367,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Bytes &b, auto &r) {
                     type_of(b, r, 5, 1);
                     length_of(b, r, 8, 1000);
+                  },
+                  ACFG_E_RSP_MALFORMED, 8, 0},
+        BodyFault{"UnknownTypeAfterOneOutOfOrder",
+                  [](Bytes &b, auto &r) {
+                    type_of(b, r, 5, 1);
+                    type_of(b, r, 8, 9);
                   },
                   ACFG_E_RSP_MALFORMED, 8, 0}),
     [](const testing::TestParamInfo<BodyFault> &p) { return p.param.name; });
