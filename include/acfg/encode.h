@@ -124,8 +124,8 @@ ACFG_EXPORT void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer 
  * bytes of the message. A null message prints "ERROR: acfg_filter_tag_tlv_add: no
  * payload"; a message too short to hold its magic word (60 bytes and one address-wide
  * word), or whose magic word is neither 0x1ABCD nor 0xCDAB0100, prints "ERROR:
- * acfg_filter_tag_tlv_add: bad message"; either way on standard output, and no value
- * record follows the key record. */
+ * acfg_filter_tag_tlv_add: bad message"; either way on the error stream (acfg/diag.h), and
+ * no value record follows the key record. */
 ACFG_EXPORT void acfg_filter_tag_tlv_add(gpointer key, gpointer value, gpointer ctx);
 
 /* keystr_table entry: type 6 with the key string, then type 2 with the text. */
@@ -136,7 +136,7 @@ ACFG_EXPORT void acfg_filter_key_tlv_add(gpointer key, gpointer value, gpointer 
 
 /* Appends one record with tlv32_array_add(array, capacity, type, length, value, 0).
  * Returns its result: 0 when the record was added; otherwise the non-zero result, which
- * is also written to standard output in lower-case hexadecimal. */
+ * is also written to the error stream (acfg/diag.h) in lower-case hexadecimal. */
 ACFG_EXPORT uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type, uint32_t length,
                                   const void *value);
 

@@ -132,11 +132,11 @@ void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer ctx) {
 void acfg_filter_tag_tlv_add(gpointer key, gpointer value, gpointer ctx) {
   add_ifindex(ctx_of(ctx), key);
   if (value == nullptr) {
-    acfg::diag_out("ERROR: acfg_filter_tag_tlv_add: no payload\n");
+    acfg::diag_err("ERROR: acfg_filter_tag_tlv_add: no payload\n");
     return;
   }
   if (!acfg::cmd_msg::valid(value)) {
-    acfg::diag_out("ERROR: acfg_filter_tag_tlv_add: bad message\n");
+    acfg::diag_err("ERROR: acfg_filter_tag_tlv_add: bad message\n");
     return;
   }
   add(ctx_of(ctx), ACFG_TLV_MESSAGE, acfg::cmd_msg::length(value), value);
@@ -174,6 +174,6 @@ uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type, uint32_t le
                       const void *value) {
   const uint32_t result =
       static_cast<uint32_t>(tlv32_array_add(array, capacity, type, length, value, 0));
-  if (result != 0) acfg::diag_out("%x", static_cast<unsigned>(result));
+  if (result != 0) acfg::diag_err("%x", static_cast<unsigned>(result));
   return result;
 }

@@ -38,7 +38,7 @@ TEST(EncodeArguments, NullsToTheReleaseOperationsAndToTheRecordAdder) {
     SCOPED_TRACE(c.call);
     const acfg_test::DiagCapture diag;
     EXPECT_EQ(acfg_tlv_add(c.array, sizeof array - 4, ACFG_TLV_TEXT, c.length, c.value), c.status);
-    EXPECT_EQ(diag.out(), c.status != TLV32_OK ? hex(c.status) : "");  // a refusal is printed
+    EXPECT_EQ(diag.err(), c.status != TLV32_OK ? hex(c.status) : "");  // a refusal is printed
   }
   EXPECT_EQ(array[0], 8u);  // only the empty record went in
 }

@@ -167,7 +167,8 @@ TEST_P(RefusedMessageTest, IndexStandsAloneAndTheLineIsPrinted) {
   keystr_add(e, "k", "t");
   acfg_test::DiagCapture diag;
   const Bytes body = encode();
-  EXPECT_EQ(diag.out(), std::string(c.line) + "\n");
+  EXPECT_EQ(diag.err(), std::string(c.line) + "\n");
+  EXPECT_EQ(diag.out(), "");
   EXPECT_EQ(records_of(body), (std::vector<Rec>{{0, words({5, 1, 0, 0, 1})},
                                                 {2, {0}},
                                                 {3, words({7})},
@@ -247,14 +248,15 @@ TEST_F(EncodeTest, RefusedRecordIsPrintedInHexAndEncodingGoesOn) {
   Bytes body(8 + 28, 0);
   acfg_test::DiagCapture diag;
   acfg_element_info_tlv_add(e, body.data() + 4, 28);  // room for the header only
-  EXPECT_EQ(diag.out(), "7c0000037c000003");
+  EXPECT_EQ(diag.err(), "7c0000037c000003");
+  EXPECT_EQ(diag.out(), "");
   EXPECT_EQ(records_of(body), (std::vector<Rec>{{0, words({5, 1, 0, 0, 0})}}));
 
   uint32_t array[4] = {0, 0, 0, 0};
   diag.clear();
   EXPECT_EQ(acfg_tlv_add(array, sizeof array - 4, 2, 0, ""), 0u);
   EXPECT_EQ(acfg_tlv_add(array, sizeof array - 4, 2, 1, ""), TLV32_E_FULL);
-  EXPECT_EQ(diag.out(), "7c000003");
+  EXPECT_EQ(diag.err(), "7c000003");
   EXPECT_EQ(array[0], 8u);
 }
 
