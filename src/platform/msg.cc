@@ -39,21 +39,6 @@ namespace {
 char g_domain[MSG_DOMAIN_MAX + 1];
 bool g_domain_chosen = false;
 
-// A domain names one directory: it is neither empty nor a path of its own.
-bool is_domain_name(const char *name) {
-  const size_t length = std::strlen(name);
-  return length != 0 && length <= MSG_DOMAIN_MAX && std::strchr(name, '/') == nullptr &&
-         std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
-}
-
-// The domain for handles opened now; the caller holds g_lock.
-void current_domain(char (&domain)[MSG_DOMAIN_MAX + 1]) {
-  const char *env = std::getenv("ACFG_MSG_DOMAIN");
-  std::strcpy(domain, g_domain_chosen                         ? g_domain
-                      : env != nullptr && is_domain_name(env) ? env
-                                                              : "acfg");
-}
-
 // Index of opcode's slot in the handle's option table; option_count when it has none.
 uint32_t option_slot(const msg_handle *handle, uint32_t opcode) {
   uint32_t i = 0;
@@ -74,7 +59,7 @@ void release(msg_handle *handle) {
 }  // namespace
 
 int msg_domain_set(const char *name) {
-  if (name == nullptr || !is_domain_name(name)) {
+  if (name == nullptr || !msg_dir::is_domain_name(name)) {
     errno = EINVAL;
     return -1;
   }
@@ -89,11 +74,12 @@ int msg_location_get(msg_location *where) {
     errno = EINVAL;
     return -1;
   }
+  bool named;
   {
     const std::lock_guard<std::mutex> guard(g_lock);
-    current_domain(where->domain);
+    named = msg_dir::domain_of(g_domain_chosen ? g_domain : nullptr, where->domain);
   }
-  return msg_dir::directory_of(where->domain, where->dir) ? 0 : -1;
+  return named && msg_dir::directory_of(where->domain, where->dir) ? 0 : -1;
 }
 
 socklen_t msg_socket_address(uint32_t node, uint32_t sap, struct sockaddr_un *addr) {

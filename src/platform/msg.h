@@ -6,10 +6,12 @@
  *
  * Where handles live. A transport domain is one directory of Unix datagram sockets: the
  * socket of SAP s is the file "<dir>/<s>". The domain comes from msg_domain_set(), else the
- * environment variable ACFG_MSG_DOMAIN, else "acfg"; separate domains keep concurrent test
- * runs apart. Its directory is "<base>/<domain>", where base is /run/acfg for root,
- * "$XDG_RUNTIME_DIR/acfg" for another user with a runtime directory, else
- * "/tmp/acfg-<uid>"; msg_location_get() names both.
+ * environment variable ACFG_MSG_DOMAIN when set and not empty, else "acfg"; separate
+ * domains keep concurrent test runs apart. An ACFG_MSG_DOMAIN that names no domain is
+ * refused (EINVAL, and a failure text that quotes it), never replaced by the default. The
+ * directory is "<base>/<domain>", where base is /run/acfg for root, "$XDG_RUNTIME_DIR/acfg"
+ * for another user with a runtime directory, else "/tmp/acfg-<uid>"; msg_location_get()
+ * names both.
  *
  * Who may talk. The directory is the boundary: the base and the domain directory are made
  * with mode 0700 and used only when they are real directories (never a symbolic link) of
@@ -81,8 +83,9 @@ typedef struct msg_location {
   char dir[MSG_DIR_MAX];           /* its directory, which need not exist yet */
 } msg_location;
 
-/* Fills *where: 0, or -1 with errno EINVAL for null, ENAMETOOLONG when the directory's
- * name leaves no room for a socket's name. Neither makes nor checks the directory. */
+/* Fills *where: 0, or -1 with errno EINVAL for null or an ACFG_MSG_DOMAIN that names no
+ * domain, ENAMETOOLONG when the directory's name leaves no room for a socket's name
+ * (msg_open_failure() says which). Neither makes nor checks the directory. */
 int msg_location_get(msg_location *where);
 
 /* Fills addr with the socket address of {node, sap} in the current domain and returns the
@@ -105,7 +108,8 @@ void msg_domain_tidy(void);
 
 /* Binds a handle to sap on the local node, making the domain's directory when it is
  * missing. Null with errno EADDRINUSE when the SAP is taken, EACCES when the directory is
- * not the calling user's own (msg_open_failure() tells which). */
+ * not the calling user's own, EINVAL for an ACFG_MSG_DOMAIN that names no domain
+ * (msg_open_failure() tells which). */
 msg_handle_t *msg_open(uint32_t sap);
 /* Closes the handle and frees the messages still queued on it; null is ignored. */
 void msg_close(msg_handle_t *handle);

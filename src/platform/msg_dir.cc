@@ -93,6 +93,32 @@ bool is_stale(const sockaddr_un &addr, socklen_t length) {
 
 }  // namespace
 
+bool is_domain_name(const char *name) {
+  const size_t length = std::strlen(name);
+  return length != 0 && length <= MSG_DOMAIN_MAX && std::strchr(name, '/') == nullptr &&
+         std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+bool domain_of(const char *chosen, char (&domain)[MSG_DOMAIN_MAX + 1]) {
+  const char *env = std::getenv("ACFG_MSG_DOMAIN");
+  const char *name = chosen != nullptr ? chosen : env != nullptr && env[0] != '\0' ? env : "acfg";
+  if (is_domain_name(name)) {
+    std::strcpy(domain, name);
+    return true;
+  }
+  // Quoted whole when short, else its start and its length.
+  constexpr int kShown = 32;
+  const size_t length = std::strlen(name);
+  char length_text[32] = "";
+  if (length > kShown) std::snprintf(length_text, sizeof length_text, " (%zu bytes)", length);
+  fail_text(
+      "ACFG_MSG_DOMAIN \"%.*s%s\"%s is not a transport domain: a domain is 1 to %d bytes "
+      "without a \"/\", and neither \".\" nor \"..\"",
+      kShown, name, length > kShown ? "..." : "", length_text, MSG_DOMAIN_MAX);
+  errno = EINVAL;
+  return false;
+}
+
 bool directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]) {
   char base[MSG_DIR_MAX];
   const int n = base_of(base) ? std::snprintf(dir, sizeof dir, "%s/%s", base, domain) : -1;

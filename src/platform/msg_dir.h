@@ -11,6 +11,15 @@
 
 namespace msg_dir {
 
+// The domain for handles opened now: the one chosen with msg_domain_set() (chosen, when
+// not null), else ACFG_MSG_DOMAIN when it is set and not empty, else "acfg". False with
+// errno EINVAL and the failure text naming the variable when ACFG_MSG_DOMAIN holds no
+// domain name.
+bool domain_of(const char *chosen, char (&domain)[MSG_DOMAIN_MAX + 1]);
+
+// Whether name can name a domain: one directory, neither empty nor a path of its own.
+bool is_domain_name(const char *name);
+
 // The directory of domain for the calling user, as msg.h describes it. False with errno
 // ENAMETOOLONG when its name leaves no room for a socket's name in a socket address.
 bool directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]);

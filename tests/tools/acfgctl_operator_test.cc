@@ -98,6 +98,21 @@ TEST_F(Acfgctl, NoServiceNamesTheDomainLookedIn) {
   EXPECT_EQ(run("show-run --sap 2001 --quiet").exit, 0);
 }
 
+// A domain that cannot be one is refused by name, never replaced by the default domain,
+// whose services are not the ones the operator meant.
+TEST_F(Acfgctl, AnInvalidDomainIsNamedNotReplaced) {
+  const std::string own = getenv("ACFG_MSG_DOMAIN");
+  setenv("ACFG_MSG_DOMAIN", "lab/1", 1);
+  Outcome r = run("show-run --sap 2001");
+  setenv("ACFG_MSG_DOMAIN", own.c_str(), 1);
+  EXPECT_EQ(r.exit, 7);
+  EXPECT_EQ(r.err,
+            "acfgctl: cannot open a transport handle: ACFG_MSG_DOMAIN \"lab/1\" is not a "
+            "transport domain: a domain is 1 to 64 bytes without a \"/\", and neither \".\" "
+            "nor \"..\"\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(Acfgctl, UsageMessagesSayWhatIsWrongAndWhereHelpIs) {
   struct Case {
     const char *args, *err;
