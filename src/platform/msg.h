@@ -11,7 +11,10 @@
  * refused (EINVAL, and a failure text that quotes it), never replaced by the default. The
  * directory is "<base>/<domain>", where base is /run/acfg for root, "$XDG_RUNTIME_DIR/acfg"
  * for another user with a runtime directory, else "/tmp/acfg-<uid>"; msg_location_get()
- * names both.
+ * names both. Another user can make that last one first: it is then refused, with a failure
+ * text that names that user and the way out (a runtime directory of one's own), rather than
+ * replaced by a fallback that the user's processes started before and after the squat
+ * would not all agree on.
  *
  * Who may talk. The directory is the boundary: the base and the domain directory are made
  * with mode 0700 and used only when they are real directories (never a symbolic link) of

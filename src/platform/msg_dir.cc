@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,10 +22,16 @@ namespace {
 // Room that a socket's name needs behind the directory: "/" SAP "." route number.
 constexpr size_t kNameRoom = 1 + 10 + 1 + 10;
 
-thread_local char t_failure[256];
+thread_local char t_failure[512];
+
+// The fallback base of a user without a runtime directory: a name in /tmp that anyone
+// could have made first.
+int shared_base(char (&base)[MSG_DIR_MAX], uid_t uid) {
+  return std::snprintf(base, sizeof base, "/tmp/acfg-%u", static_cast<unsigned>(uid));
+}
 
 // The base directory of the calling user: root's under /run, another user's in the
-// session's runtime directory, else one of its own under /tmp.
+// session's runtime directory, else the shared fallback.
 bool base_of(char (&base)[MSG_DIR_MAX]) {
   const uid_t uid = geteuid();
   const char *runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -34,13 +41,50 @@ bool base_of(char (&base)[MSG_DIR_MAX]) {
   else if (runtime != nullptr && runtime[0] == '/')
     n = std::snprintf(base, sizeof base, "%s/acfg", runtime);
   else
-    n = std::snprintf(base, sizeof base, "/tmp/acfg-%u", static_cast<unsigned>(uid));
+    n = shared_base(base, uid);
   return n > 0 && static_cast<size_t>(n) < sizeof base;
+}
+
+// "uid 1000 (alice)", or "uid 1000" for a user the user database does not know.
+struct UserText {
+  explicit UserText(uid_t uid) {
+    passwd entry, *found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+      std::snprintf(text, sizeof text, "uid %u (%s)", static_cast<unsigned>(uid), found->pw_name);
+    else
+      std::snprintf(text, sizeof text, "uid %u", static_cast<unsigned>(uid));
+  }
+  char text[64];
+};
+
+// What a user can do about a path that another user holds: nothing but go elsewhere or
+// have it removed, when that path is the shared fallback in /tmp.
+const char *way_out(const char *path) {
+  char shared[MSG_DIR_MAX];
+  shared_base(shared, geteuid());
+  return std::strcmp(path, shared) == 0
+             ? "; another user made it first: set XDG_RUNTIME_DIR to a private directory of "
+               "your own, or have root remove it"
+             : "";
+}
+
+// Says why path, which open() refused as a directory (ELOOP, ENOTDIR), is not one.
+void refuse_not_a_directory(const char *path) {
+  struct stat st;
+  if (lstat(path, &st) != 0) {
+    fail_text("the transport directory %s is not a directory", path);
+    return;
+  }
+  const char *what = S_ISLNK(st.st_mode) ? "a symbolic link" : "not a directory but a file";
+  fail_text("the transport directory %s is %s of %s%s", path, what, UserText(st.st_uid).text,
+            st.st_uid != geteuid() ? way_out(path) : "");
 }
 
 // Opens path, making it with mode 0700 when missing, and keeps it only when it is a
 // directory of the calling user whose mode has none of the forbidden bits: never a
-// symbolic link, never a directory that another user made or may write into.
+// symbolic link, never a directory that another user made or may write into. ENOENT when
+// it is not there (or was removed between its making and its opening).
 int open_private_dir(const char *path, bool create, mode_t forbidden) {
   if (create && mkdir(path, 0700) != 0 && errno != EEXIST) {
     const int e = errno;
@@ -52,7 +96,7 @@ int open_private_dir(const char *path, bool create, mode_t forbidden) {
   if (fd < 0) {
     const int e = errno;
     if (e == ELOOP || e == ENOTDIR)
-      fail_text("the transport directory %s is a symbolic link or not a directory", path);
+      refuse_not_a_directory(path);
     else
       fail_text("cannot open the transport directory %s: %s", path, std::strerror(e));
     errno = e;
@@ -67,8 +111,8 @@ int open_private_dir(const char *path, bool create, mode_t forbidden) {
   }
   if (st.st_uid != geteuid() || (st.st_mode & forbidden) != 0) {
     if (st.st_uid != geteuid())
-      fail_text("the transport directory %s belongs to uid %u, not to uid %u", path,
-                static_cast<unsigned>(st.st_uid), static_cast<unsigned>(geteuid()));
+      fail_text("the transport directory %s belongs to %s, not to uid %u%s", path,
+                UserText(st.st_uid).text, static_cast<unsigned>(geteuid()), way_out(path));
     else
       fail_text("the transport directory %s is open to other users (mode %03o)", path,
                 static_cast<unsigned>(st.st_mode & 0777));
@@ -191,7 +235,7 @@ bool bind_in(const Lock &lock, int fd, const char *dir, const char *name, const 
       is_stale(addr, length) && unlink(addr.sun_path) == 0 && bind(fd, sa, length) == 0)
     return true;
   if (lstat(addr.sun_path, &st) == 0 && st.st_uid != geteuid())
-    fail_text("%s is held by uid %u (%s)", what, static_cast<unsigned>(st.st_uid), addr.sun_path);
+    fail_text("%s is held by %s (%s)", what, UserText(st.st_uid).text, addr.sun_path);
   else if (lstat(addr.sun_path, &st) == 0 && !S_ISSOCK(st.st_mode))
     fail_text("%s is taken by a file that is not a socket (%s)", what, addr.sun_path);
   else

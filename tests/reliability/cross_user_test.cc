@@ -4,6 +4,7 @@
 // socket calls, as a program of its own would; it needs the tests to run as root.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,17 +32,43 @@ constexpr uint32_t kHonestSap = 4302;
 constexpr uint32_t kFreeSap = 4303;
 constexpr uid_t kStranger = 65534;
 
-// Runs what in a child process as user kStranger and returns what it returned (an error
-// number, 0 for success), or -1 when the child could not become that user.
-int as_stranger(const std::function<int()> &what) {
+// What a child process that ran as another user returned (an error number, 0 for
+// success; -1 when it could not become that user), and the text it left.
+struct Outcome {
+  int code;
+  std::string text;
+};
+
+// Runs what in a child process as user uid, with no supplementary group, and returns
+// what it returned and the text it put in its argument.
+Outcome as_user(uid_t uid, const std::function<int(std::string &)> &what) {
+  int text_pipe[2];
+  if (pipe(text_pipe) != 0) return {-1, "no pipe"};
   const pid_t child = fork();
   if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kStranger) != 0 || setuid(kStranger) != 0) _exit(255);
-    _exit(what() & 0x7f);
+    close(text_pipe[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(255);
+    std::string text;
+    const int code = what(text) & 0x7f;
+    if (write(text_pipe[1], text.data(), text.size()) < 0) _exit(255);
+    _exit(code);
   }
+  close(text_pipe[1]);
+  Outcome outcome{-1, ""};
+  char buffer[512];
+  for (ssize_t n; (n = read(text_pipe[0], buffer, sizeof buffer)) > 0;)
+    outcome.text.append(buffer, static_cast<size_t>(n));
+  close(text_pipe[0]);
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+      WEXITSTATUS(status) != 255)
+    outcome.code = WEXITSTATUS(status);
+  return outcome;
+}
+
+// The same as user kStranger, for what leaves no text.
+int as_stranger(const std::function<int()> &what) {
+  return as_user(kStranger, [&what](std::string &) { return what(); }).code;
 }
 
 // The socket address of sap in the calling user's domain.
@@ -178,6 +205,59 @@ TEST_F(CrossUserTest, AStrangerCannotRedirectAnAnswerEvenThroughAnOpenedDirector
   expect_next_is_honest(service);
   const Collected stolen = victim.collect(200);
   EXPECT_EQ(stolen.chunks, 0u);
+}
+
+// For a user without a runtime directory, another user can make the shared fallback
+// /tmp/acfg-<uid> first, as a directory, a symbolic link or a file. The user's handles are
+// refused with a text that names the squatter and the way out, and that way out, a
+// runtime directory of the user's own, works.
+TEST_F(CrossUserTest, ASquatOfTheSharedFallbackIsNamedWithTheWayOut) {
+  constexpr uid_t kVictim = 64998;  // no user of the system: a uid of this test alone
+  const std::string squat = "/tmp/acfg-" + std::to_string(kVictim);
+  const std::string runtime = "/tmp/acfg-test-runtime-" + std::to_string(getpid());
+  const struct Case {
+    const char *what;
+    std::function<void()> plant;
+    int error;
+    const char *text;
+  } cases[] = {
+      {"a directory", [&] { ASSERT_EQ(mkdir(squat.c_str(), 0755), 0); }, EACCES,
+       " belongs to uid 65534 (nobody), not to uid 64998"},
+      {"a symbolic link", [&] { ASSERT_EQ(symlink("/tmp", squat.c_str()), 0); }, ENOTDIR,
+       " is a symbolic link of uid 65534 (nobody)"},
+      {"a file", [&] { close(open(squat.c_str(), O_CREAT | O_WRONLY, 0644)); }, ENOTDIR,
+       " is not a directory but a file of uid 65534 (nobody)"},
+  };
+  auto open_as_victim = [](std::string &why) {
+    msg_handle_t *h = msg_open(kFreeSap);
+    const int error = h == nullptr ? errno : 0;
+    why = msg_open_failure();
+    msg_close(h);
+    msg_domain_tidy();
+    return error;
+  };
+  const char *runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept_runtime = runtime_dir != nullptr ? runtime_dir : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  for (const Case &c : cases) {
+    c.plant();
+    ASSERT_EQ(lchown(squat.c_str(), kStranger, kStranger), 0) << c.what;
+    const Outcome refused = as_user(kVictim, open_as_victim);
+    EXPECT_EQ(refused.code, c.error) << c.what;
+    EXPECT_EQ(refused.text, "the transport directory " + squat + c.text +
+                                "; another user made it first: set XDG_RUNTIME_DIR to a "
+                                "private directory of your own, or have root remove it")
+        << c.what;
+    // The way out.
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(chown(runtime.c_str(), kVictim, kVictim), 0);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const Outcome elsewhere = as_user(kVictim, open_as_victim);
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(elsewhere.code, 0) << c.what << ": " << elsewhere.text;
+    ASSERT_EQ(std::system(("rm -rf '" + squat + "' '" + runtime + "'").c_str()), 0);
+  }
+  if (!kept_runtime.empty()) setenv("XDG_RUNTIME_DIR", kept_runtime.c_str(), 1);
 }
 
 }  // namespace
