@@ -16,6 +16,11 @@
  * replaced by a fallback that the user's processes started before and after the squat
  * would not all agree on.
  *
+ * Binding or replacing a handle's socket and removing an emptied directory happen under a
+ * lock of the directory, waited for at most MSG_LOCK_TIMEOUT_MS: a process of the same
+ * user that holds it longer makes msg_open() fail with ETIMEDOUT, naming that process.
+ * Sending and receiving never take it.
+ *
  * Who may talk. The directory is the boundary: the base and the domain directory are made
  * with mode 0700 and used only when they are real directories (never a symbolic link) of
  * the calling user that no one else may enter, so only that user's processes (and root)
@@ -68,6 +73,7 @@ extern "C" {
 #define MSG_ROUTES_MAX 8
 #define MSG_OPTIONS_MAX 64
 #define MSG_DOMAIN_MAX 64
+#define MSG_LOCK_TIMEOUT_MS 500
 #define MSG_WIRE_MAGIC 0x4D534731u /* "MSG1" */
 /* Room for a domain directory's name, its terminator included. */
 #define MSG_DIR_MAX 108
@@ -111,8 +117,8 @@ void msg_domain_tidy(void);
 
 /* Binds a handle to sap on the local node, making the domain's directory when it is
  * missing. Null with errno EADDRINUSE when the SAP is taken, EACCES when the directory is
- * not the calling user's own, EINVAL for an ACFG_MSG_DOMAIN that names no domain
- * (msg_open_failure() tells which). */
+ * not the calling user's own, ETIMEDOUT when another process kept it locked, EINVAL for an
+ * ACFG_MSG_DOMAIN that names no domain (msg_open_failure() tells which). */
 msg_handle_t *msg_open(uint32_t sap);
 /* Closes the handle and frees the messages still queued on it; null is ignored. */
 void msg_close(msg_handle_t *handle);

@@ -1,5 +1,6 @@
 // The transport's directories: which one a user's domain lives in, made and checked so
-// that no other user can plant, read or replace anything in it (model in msg.h).
+// that no other user can plant, read or replace anything in it, and locked within a bound
+// (model in msg.h).
 #include "platform/msg_dir.h"
 
 #include <dirent.h>
@@ -7,8 +8,11 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
@@ -123,6 +127,69 @@ int open_private_dir(const char *path, bool create, mode_t forbidden) {
   return fd;
 }
 
+long elapsed_us(const timespec &start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000L;
+}
+
+// The process that holds the flock() lock on fd's file, as /proc/locks lists it; 0 when
+// it cannot tell.
+pid_t lock_holder(int fd) {
+  struct stat st;
+  FILE *locks = fstat(fd, &st) == 0 ? std::fopen("/proc/locks", "re") : nullptr;
+  if (locks == nullptr) return 0;
+  pid_t holder = 0;
+  char line[256];
+  while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:1a:5678 0 EOF"; waiters read "1: -> FLOCK ...".
+    char kind[16];
+    int pid;
+    unsigned dev_major, dev_minor;
+    unsigned long long inode;
+    if (std::sscanf(line, "%*d: %15s %*s %*s %d %x:%x:%llu", kind, &pid, &dev_major, &dev_minor,
+                    &inode) == 5 &&
+        std::strcmp(kind, "FLOCK") == 0 && dev_major == major(st.st_dev) &&
+        dev_minor == minor(st.st_dev) && inode == st.st_ino)
+      holder = pid;
+  }
+  std::fclose(locks);
+  return holder;
+}
+
+// Takes the lock on dir's descriptor fd, waiting until MSG_LOCK_TIMEOUT_MS after start at
+// most: a process of the same user that holds it longer, stopped or stuck, must not stall
+// every open of its user's handles. Past the bound: false with errno ETIMEDOUT and a text
+// naming the holder.
+bool lock_within_bound(int fd, const char *dir, const timespec &start) {
+  constexpr long kBoundUs = MSG_LOCK_TIMEOUT_MS * 1000L;
+  for (long pause_us = 50;; pause_us = std::min(2 * pause_us, 10000L)) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    const long left_us = kBoundUs - elapsed_us(start);
+    if (left_us > 0) {
+      usleep(static_cast<useconds_t>(std::min(pause_us, left_us)));
+      continue;
+    }
+    if (const pid_t holder = lock_holder(fd)) {
+      char comm[32] = "";
+      char path[32];
+      std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(holder));
+      if (FILE *f = std::fopen(path, "re")) {
+        if (std::fgets(comm, sizeof comm, f) != nullptr) comm[std::strcspn(comm, "\n")] = '\0';
+        std::fclose(f);
+      }
+      fail_text("the transport directory %s stayed locked for %d ms by process %d (%s)", dir,
+                MSG_LOCK_TIMEOUT_MS, static_cast<int>(holder), comm);
+    } else {
+      fail_text("the transport directory %s stayed locked for %d ms by another process", dir,
+                MSG_LOCK_TIMEOUT_MS);
+    }
+    errno = ETIMEDOUT;
+    return false;
+  }
+}
+
 // Whether a datagram socket still listens at addr: a socket file whose socket has been
 // closed refuses a connection, a live one takes it (or, when it is connected elsewhere,
 // refuses with another error, which also tells that it lives).
@@ -183,6 +250,8 @@ socklen_t address(const char *dir, const char *name, sockaddr_un *addr) {
 }
 
 Lock::Lock(const char *dir, Mode mode) {
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
   const bool create = mode == kCreate;
   if (create) {
     char base[MSG_DIR_MAX];
@@ -198,8 +267,14 @@ Lock::Lock(const char *dir, Mode mode) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = open_private_dir(dir, create, 077);
     if (fd < 0) return;
+    if (!lock_within_bound(fd, dir, start)) {
+      const int e = errno;
+      close(fd);
+      errno = e;
+      return;
+    }
     struct stat st;
-    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+    if (fstat(fd, &st) == 0 && st.st_nlink > 0) {
       fd_ = fd;
       return;
     }
@@ -214,7 +289,10 @@ Lock::~Lock() {
 }
 
 bool bind_in(const Lock &lock, int fd, const char *dir, const char *name, const char *what) {
-  if (!lock.held()) return false;
+  return lock.held() && bind_sending_socket(fd, dir, name, what);
+}
+
+bool bind_sending_socket(int fd, const char *dir, const char *name, const char *what) {
   sockaddr_un addr;
   const socklen_t length = address(dir, name, &addr);
   if (length == 0) {

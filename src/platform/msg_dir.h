@@ -28,7 +28,8 @@ bool directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]);
 socklen_t address(const char *dir, const char *name, sockaddr_un *addr);
 
 // The domain directory, created when missing (with its base), checked and locked, so that
-// binding a socket and removing a stale one happen for one process at a time.
+// binding a handle's socket, replacing a stale one and removing the directory happen for
+// one process at a time. The lock is waited for at most MSG_LOCK_TIMEOUT_MS.
 class Lock {
  public:
   enum Mode { kCreate, kExisting };
@@ -36,19 +37,23 @@ class Lock {
   ~Lock();
   Lock(const Lock &) = delete;
   Lock &operator=(const Lock &) = delete;
-  // False when the directory could not be made, is not safe to use or does not exist; the
-  // reason is in errno and in the failure text.
+  // False when the directory could not be made, is not safe to use, does not exist or
+  // stayed locked past the bound (ETIMEDOUT); the reason is in errno and the failure text.
   bool held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
 };
 
-// Binds fd to dir/name under a held lock. A socket file left behind by a process that has
-// gone away is replaced; a socket that a live process holds, a file of another user and
-// anything that is not a socket refuse with EADDRINUSE. what names the address for the
-// failure text ("SAP 600 in domain d").
+// Binds a handle's socket fd to dir/name under a held lock. A socket file left behind by
+// a process that has gone away is replaced; a socket that a live process holds, a file of
+// another user and anything that is not a socket refuse with EADDRINUSE. what names the
+// address for the failure text ("SAP 600 in domain d").
 bool bind_in(const Lock &lock, int fd, const char *dir, const char *name, const char *what);
+
+// The same without the lock, for a sending socket: its name is bound only by the holder
+// of its SAP, and the handle's own socket keeps the directory from being removed.
+bool bind_sending_socket(int fd, const char *dir, const char *name, const char *what);
 
 // Removes dir/name when no socket is bound to it any more: a socket closed here may live
 // on in a child that inherited it across fork(), which then keeps its address.

@@ -23,7 +23,6 @@ int unread_bytes(const Route &route) {
 
 // Binds fd under a fresh route name of the handle; false with errno.
 bool bind_route(msg_handle *handle, int fd, uint32_t *bound_name) {
-  const msg_dir::Lock lock(handle->dir, msg_dir::Lock::kCreate);
   char what[64];
   std::snprintf(what, sizeof what, "a sending socket of SAP %u", handle->sap);
   // A name may still be held by a child of ours that inherited it across fork().
@@ -31,7 +30,7 @@ bool bind_route(msg_handle *handle, int fd, uint32_t *bound_name) {
     const uint32_t n = handle->next_route_name++;
     char name[32];
     std::snprintf(name, sizeof name, "%u.%u", handle->sap, n);
-    if (msg_dir::bind_in(lock, fd, handle->dir, name, what)) {
+    if (msg_dir::bind_sending_socket(fd, handle->dir, name, what)) {
       *bound_name = n;
       return true;
     }
