@@ -162,8 +162,7 @@ void msg_close(msg_handle_t *handle) {
   std::snprintf(name, sizeof name, "%u", handle->sap);
   const int e = errno;  // a close leaves the error of what came before it
   release(handle);
-  msg_dir::unlink_if_stale(dir, name);
-  if (last_in_dir) msg_dir::remove_if_empty(dir);
+  msg_dir::release_sap(dir, name, last_in_dir);
   errno = e;
 }
 

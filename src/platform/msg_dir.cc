@@ -202,6 +202,18 @@ bool is_stale(const sockaddr_un &addr, socklen_t length) {
   return stale;
 }
 
+// Keeps the calling thread's failure text through a cleanup that may set its own.
+class KeepFailureText {
+ public:
+  KeepFailureText() { std::memcpy(kept_, t_failure, sizeof kept_); }
+  ~KeepFailureText() { std::memcpy(t_failure, kept_, sizeof kept_); }
+  KeepFailureText(const KeepFailureText &) = delete;
+  KeepFailureText &operator=(const KeepFailureText &) = delete;
+
+ private:
+  char kept_[sizeof t_failure];
+};
+
 }  // namespace
 
 bool is_domain_name(const char *name) {
@@ -262,26 +274,30 @@ Lock::Lock(const char *dir, Mode mode) {
     if (base_fd < 0) return;
     close(base_fd);
   }
-  // Another process may remove the directory as it empties (remove_if_empty) between our
-  // opening and locking it: then it is made anew.
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  // Another process may remove the directory as it empties (release_sap) between our
+  // making and opening it, or our opening and locking it: then it is made anew, within
+  // the same bound.
+  for (;;) {
     const int fd = open_private_dir(dir, create, 077);
-    if (fd < 0) return;
-    if (!lock_within_bound(fd, dir, start)) {
+    const bool removed = fd < 0 && create && errno == ENOENT;
+    if (fd < 0 && !removed) return;
+    if (fd >= 0 && !lock_within_bound(fd, dir, start)) {
       const int e = errno;
       close(fd);
       errno = e;
       return;
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_nlink > 0) {
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
       fd_ = fd;
       return;
     }
-    close(fd);
+    if (fd >= 0) close(fd);
+    if (elapsed_us(start) >= MSG_LOCK_TIMEOUT_MS * 1000L) break;
   }
-  fail_text("the transport directory %s keeps disappearing", dir);
-  errno = EAGAIN;
+  fail_text("the transport directory %s was removed again and again for %d ms", dir,
+            MSG_LOCK_TIMEOUT_MS);
+  errno = ETIMEDOUT;
 }
 
 Lock::~Lock() {
@@ -331,23 +347,25 @@ void unlink_if_stale(const char *dir, const char *name) {
     unlink(addr.sun_path);
 }
 
+void release_sap(const char *dir, const char *name, bool last) {
+  const KeepFailureText keep;
+  // Unlocked, the file could be one that another process has just bound in place of ours.
+  const Lock lock(dir, Lock::kExisting);
+  if (!lock.held()) return;
+  unlink_if_stale(dir, name);
+  if (last) rmdir(dir);  // fails, harmlessly, while sockets are left in it
+}
+
 void tidy(const char *dir) {
+  const KeepFailureText keep;
+  const Lock lock(dir, Lock::kExisting);
+  if (!lock.held()) return;
   if (DIR *listing = opendir(dir)) {
     while (const dirent *entry = readdir(listing))
       if (entry->d_name[0] != '.') unlink_if_stale(dir, entry->d_name);
     closedir(listing);
   }
-  remove_if_empty(dir);
-}
-
-void remove_if_empty(const char *dir) {
-  char kept[sizeof t_failure];  // a close leaves the text of the last failed open as it was
-  std::memcpy(kept, t_failure, sizeof kept);
-  {
-    const Lock lock(dir, Lock::kExisting);
-    if (lock.held()) rmdir(dir);  // fails, harmlessly, while sockets are left in it
-  }
-  std::memcpy(t_failure, kept, sizeof kept);
+  rmdir(dir);
 }
 
 const char *failure_text() {

@@ -56,14 +56,17 @@ bool bind_in(const Lock &lock, int fd, const char *dir, const char *name, const 
 bool bind_sending_socket(int fd, const char *dir, const char *name, const char *what);
 
 // Removes dir/name when no socket is bound to it any more: a socket closed here may live
-// on in a child that inherited it across fork(), which then keeps its address.
+// on in a child that inherited it across fork(), which then keeps its address. Without
+// the lock, so for a sending socket's name only.
 void unlink_if_stale(const char *dir, const char *name);
 
-// Removes the socket files in dir that unlink_if_stale would, then dir when it is empty.
-void tidy(const char *dir);
+// After a handle's socket is closed: under the lock, removes its file dir/name when no
+// socket holds it any more and, when last, dir itself when nothing is left in it. Leaves
+// the failure text as it was; without the lock in time it leaves both for the next open.
+void release_sap(const char *dir, const char *name, bool last);
 
-// Removes the domain directory when nothing is left in it.
-void remove_if_empty(const char *dir);
+// Removes the socket files in dir that no socket holds any more, then dir when it is empty.
+void tidy(const char *dir);
 
 // The calling thread's failure text (msg_open_failure); fail_text replaces it.
 const char *failure_text();

@@ -1,19 +1,24 @@
 // Where the transport's handles live: the choice of domain, the directory's lock and its
-// bound.
+// bound, and handles opened and closed by many processes at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/flood.h"
 #include "platform/msg.h"
@@ -138,6 +143,74 @@ TEST(MsgDirLock, AHolderThatNeverLetsGoCostsAnOpenTheBoundAndASendNothing) {
   close(locked[1]);
   close(receiver);
   unlink(addr.sun_path);
+}
+
+// Counts kept by the processes of the race below, in memory they share.
+struct RaceCounts {
+  std::atomic<int> failed_opens;
+  std::atomic<int> holders_of_shared;
+  std::atomic<int> shared_held_twice;
+  char first_failure[256];
+  std::atomic_flag failure_noted;
+};
+
+// Processes that each open and close a SAP of their own as fast as they can empty the
+// domain's directory again and again, so that it is removed under the ones opening; all of
+// them also contend for one shared SAP, which must never have two holders.
+TEST(MsgDirRace, OpeningWhileOthersCloseTheLastHandleNeverFails) {
+  constexpr int kProcesses = 8;
+  constexpr int kRounds = 2500;
+  constexpr uint32_t kSharedSap = 4299;
+  void *shared =
+      mmap(nullptr, sizeof(RaceCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto *counts = new (shared) RaceCounts{};
+  const std::string domain = std::string(std::getenv("ACFG_MSG_DOMAIN")) + "-race";
+
+  auto note_failure = [counts](uint32_t sap) {
+    counts->failed_opens.fetch_add(1);
+    if (!counts->failure_noted.test_and_set())
+      std::snprintf(counts->first_failure, sizeof counts->first_failure, "SAP %u: %s (%s)", sap,
+                    std::strerror(errno), msg_open_failure());
+  };
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (msg_domain_set(domain.c_str()) != 0) _exit(1);
+      const uint32_t own = 4220 + static_cast<uint32_t>(p);
+      for (int round = 0; round < kRounds; ++round) {
+        msg_handle_t *h = msg_open(own);
+        if (h == nullptr) note_failure(own);
+        msg_close(h);
+        if (round % 8 != 0) continue;
+        msg_handle_t *s = msg_open(kSharedSap);
+        if (s == nullptr) {
+          if (errno != EADDRINUSE) note_failure(kSharedSap);
+          continue;
+        }
+        if (counts->holders_of_shared.fetch_add(1) != 0) counts->shared_held_twice.fetch_add(1);
+        usleep(200);  // held for a while, so that a second holder shows
+        counts->holders_of_shared.fetch_sub(1);
+        msg_close(s);
+      }
+      _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(counts->failed_opens.load(), 0) << counts->first_failure;
+  EXPECT_EQ(counts->shared_held_twice.load(), 0);
+  std::string dir = current_dir();
+  dir.replace(dir.rfind('/') + 1, std::string::npos, domain);
+  struct stat st;
+  EXPECT_NE(lstat(dir.c_str(), &st), 0) << "the last close leaves the directory behind: " << dir;
+  munmap(shared, sizeof(RaceCounts));
 }
 
 }  // namespace
