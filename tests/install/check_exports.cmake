@@ -1,36 +1,63 @@
-# Checks the dynamic symbols and the SONAME of LIBRARY. Every defined dynamic symbol must be
-# one of the library's own names (acfg_*, show_feature_table, show_sap_table, intf_name) in
-# version node ACFG_1.0, or the node itself; nothing from C++ or a template may leak out.
+# Compares the dynamic symbols that LIBRARY defines with its version script MAP: every
+# name the map lists is exported under the version node that lists it, as the default
+# version (NAME@@NODE), and nothing else is exported but the nodes themselves; so a name
+# that leaks out (a C++ internal, a helper) fails, and so does a name that the map lists
+# but the library lost or put under another node. Also checks that LIBRARY carries
+# SONAME.
+cmake_minimum_required(VERSION 3.25)
+file(READ ${MAP} script)
+string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" script "${script}")
+# A semicolon would split CMake lists: the script's end-of-name marks become commas.
+string(REPLACE ";" "," script "${script}")
+string(REGEX MATCHALL "[A-Za-z0-9_.]+[ \t\n]*{[^}]*}" nodes "${script}")
+set(expected "")
+set(node_names "")
+foreach(node IN LISTS nodes)
+  string(REGEX MATCH "^[A-Za-z0-9_.]+" node_name "${node}")
+  list(APPEND node_names ${node_name})
+  # The names of the node's global part: up to "local:" or the end of the node.
+  string(REGEX REPLACE "local:.*" "" globals "${node}")
+  string(REGEX REPLACE "^.*global:" "" globals "${globals}")
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*[ \t\n]*," names "${globals}")
+  foreach(name IN LISTS names)
+    string(REGEX REPLACE "[ \t\n]*,$" "" name "${name}")
+    list(APPEND expected "${name}@@${node_name}")
+  endforeach()
+endforeach()
+list(LENGTH expected expected_count)
+if(expected_count EQUAL 0)
+  message(FATAL_ERROR "${MAP} lists no names: it was not read")
+endif()
+
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 string(REPLACE "\n" ";" lines "${symbols}")
-set(bad "")
-set(count 0)
+set(exported "")
 foreach(line IN LISTS lines)
-  if(line STREQUAL "")
-    continue()
-  endif()
   string(REGEX REPLACE "^.* " "" name "${line}")
-  if(name STREQUAL "ACFG_1.0")
+  if(name STREQUAL "" OR name IN_LIST node_names)
     continue()
   endif()
-  math(EXPR count "${count} + 1")
-  if(NOT name MATCHES "^(acfg_[A-Za-z0-9_]+|show_feature_table|show_sap_table|intf_name)@@ACFG_1\\.0$")
-    list(APPEND bad "${name}")
-  endif()
+  list(APPEND exported "${name}")
 endforeach()
-if(bad)
-  message(FATAL_ERROR "names that must not be exported: ${bad}")
-endif()
-if(count LESS 10)
-  message(FATAL_ERROR "only ${count} names exported: the symbol listing was not read")
+
+set(leaked ${exported})
+list(REMOVE_ITEM leaked ${expected})
+set(missing ${expected})
+list(REMOVE_ITEM missing ${exported})
+if(leaked OR missing)
+  list(JOIN leaked "\n  " leaked)
+  list(JOIN missing "\n  " missing)
+  message(FATAL_ERROR "${LIBRARY} and ${MAP} disagree.\n"
+    "Exported, but not so listed in the map:\n  ${leaked}\n"
+    "Listed in the map, but not so exported:\n  ${missing}")
 endif()
 
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT headers MATCHES "SONAME +${SONAME}\n")
   message(FATAL_ERROR "${LIBRARY} does not carry SONAME ${SONAME}")
 endif()
-message(STATUS "${count} exported names, SONAME ${SONAME}")
+message(STATUS "${expected_count} exported names as ${MAP} lists them, SONAME ${SONAME}")
