@@ -40,5 +40,6 @@
 #include "acfg/startup.h"
 #include "acfg/status.h"
 #include "acfg/trace.h"
+#include "acfg/version.h"
 
 #endif

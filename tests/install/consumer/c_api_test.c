@@ -21,6 +21,17 @@ static void check_status_codes(void) {
   CHECK(strcmp(acfg_status_str(ACFG_E_NOMEM), "out of memory") == 0);
 }
 
+/* The headers, the library the program runs with and the package that found it (CMake's
+ * or pkg-config's version, EXPECTED_VERSION) tell one version. */
+static void check_version(void) {
+  CHECK(strcmp(ACFG_VERSION_STRING, EXPECTED_VERSION) == 0);
+  CHECK(strcmp(acfg_version_str_get(), EXPECTED_VERSION) == 0);
+  CHECK(acfg_version_get() == ACFG_VERSION);
+  CHECK(ACFG_VERSION ==
+        ACFG_VERSION_NUMBER(ACFG_VERSION_MAJOR, ACFG_VERSION_MINOR, ACFG_VERSION_PATCH));
+  CHECK(ACFG_VERSION_AT_LEAST(1, 0, 0) && !ACFG_VERSION_AT_LEAST(ACFG_VERSION_MAJOR + 1, 0, 0));
+}
+
 static void check_generator_table(void) {
   CHECK(acfg_cfg_cb_table_size == ACFG_CFG_CB_TABLE_ROWS);
   CHECK(acfg_cfg_cb_table_search_by_sap(acfg_cfg_cb_table[0].sap) == 0);
@@ -55,6 +66,7 @@ static void check_trace_element(void) {
 
 int main(void) {
   check_status_codes();
+  check_version();
   check_generator_table();
   check_request_readers();
   check_trace_element();
