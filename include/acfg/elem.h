@@ -17,6 +17,7 @@
 #define ACFG_ELEM_H
 
 #include <glib.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "acfg/export.h"
@@ -86,6 +87,40 @@ typedef struct acfg_service_info {
    * walk the list; null until the first element is added, freed with the tree. */
   struct acfg_elem_index *index;
 } acfg_service_info;
+
+/* The layouts that programs built against these headers rely on, as ACFG_ABI_(32-bit
+ * value, 64-bit value): offsets never change within a SONAME, and these two records grow
+ * only at their end (docs/PACKAGING.md). */
+#if UINTPTR_MAX == 0xFFFFFFFFu
+#define ACFG_ABI_(ilp32, lp64) (ilp32)
+#else
+#define ACFG_ABI_(ilp32, lp64) (lp64)
+#endif
+ACFG_STATIC_ASSERT(sizeof(acfg_elem_info) == ACFG_ABI_(64, 112),
+                   "element record is 64 (112) bytes");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, uuid) == 0, "uuid at 0");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, elem_id) == 4, "elem_id at 4");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, is_tlv) == 8, "is_tlv at 8");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, elem_arg) == 12, "elem_arg at 12");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, flags) == 16, "flags at 16");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, text) == ACFG_ABI_(20, 24), "text at 20 (24)");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, id_table) == ACFG_ABI_(24, 32), "id_table at 24 (32)");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, key_table) == ACFG_ABI_(28, 40),
+                   "key_table at 28 (40)");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, keystr_table) == ACFG_ABI_(32, 48),
+                   "keystr_table at 32 (48)");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, rxh) == ACFG_ABI_(36, 56), "rxh at 36 (56)");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, deps) == ACFG_ABI_(40, 64), "deps at 40 (64)");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, next) == ACFG_ABI_(44, 72), "next at 44 (72)");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, id_kind) == ACFG_ABI_(48, 80), "id_kind at 48 (80)");
+ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, made_tables) == ACFG_ABI_(52, 88),
+                   "made_tables at 52 (88)");
+ACFG_STATIC_ASSERT(sizeof(acfg_service_info) == ACFG_ABI_(16, 24), "tree record is 16 (24) bytes");
+ACFG_STATIC_ASSERT(offsetof(acfg_service_info, status) == 0, "status at 0");
+ACFG_STATIC_ASSERT(offsetof(acfg_service_info, uuid) == 4, "uuid at 4");
+ACFG_STATIC_ASSERT(offsetof(acfg_service_info, elems) == 8, "elems at 8");
+ACFG_STATIC_ASSERT(offsetof(acfg_service_info, index) == ACFG_ABI_(12, 16), "index at 12 (16)");
+#undef ACFG_ABI_
 
 /* Value of a key_table entry. As a table value it is malloc'd and its lines is a GString
  * of its own; a caller handing one to acfg_elem_key_add_indent() keeps its record, which
