@@ -24,12 +24,14 @@
  * Who may talk. The directory is the boundary: the base and the domain directory are made
  * with mode 0700 and used only when they are real directories (never a symbolic link) of
  * the calling user that no one else may enter, so only that user's processes (and root)
- * can bind, reach or read a socket in them. Every datagram also carries the sender's
- * credentials from the kernel, and one from a user other than the handle's own or root is
- * dropped unread. A SAP whose socket file another user holds, a live process holds, or that
- * is not a socket is refused (EADDRINUSE); a socket file left by a process that has gone
- * away is replaced. msg_open_failure() says in words which of these happened, naming the
- * path and the user.
+ * can bind, reach or read a socket in them. Every datagram also carries its sender's
+ * effective user, attached by the sender and checked by the kernel (which lets a process
+ * claim only a user it runs as), and one from a user other than the handle's own or root
+ * is dropped unread: users are compared as effective users on both sides, so a setuid-root
+ * client, whose handle lives among root's, is root. A SAP whose socket file another user holds, a
+ * live process holds, or that is not a socket is refused (EADDRINUSE); a socket file left by a
+ * process that has gone away is replaced. msg_open_failure() says in words which of these happened,
+ * naming the path and the user.
  *
  * Delivery. A message to a handle of the same process is queued on that handle directly,
  * so one process may open several handles and send itself any number of messages before

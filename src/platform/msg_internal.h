@@ -3,6 +3,7 @@
 #ifndef ACFG_PLATFORM_MSG_INTERNAL_H
 #define ACFG_PLATFORM_MSG_INTERNAL_H
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -143,7 +144,19 @@ void unlink_own_sockets_at_exit();
 
 void drop_route(msg_handle *handle, Route &route);
 
-// ---- Receiving from other processes (msg_recv.cc, msg_credentials.cc) ----
+// ---- Who may talk to whom (msg_credentials.cc) ----
+
+// The control data that every datagram carries: the sender's process and effective user
+// and group, for the receiver to compare with the effective user it runs as.
+class SenderCredentials {
+ public:
+  SenderCredentials();
+  // Points out's control data here; the object must outlive the send.
+  void attach(msghdr &out);
+
+ private:
+  alignas(cmsghdr) char control_[CMSG_SPACE(sizeof(ucred))];
+};
 
 // Whether the kernel's record of the sender names a user that may talk to the handle.
 bool sent_by_allowed_user(const msg_handle *handle, msghdr &in);

@@ -107,6 +107,8 @@ int deliver_by_socket(msg_handle *sender, uint32_t sap, uint32_t opcode, const v
   msghdr out{};
   out.msg_iov = parts;
   out.msg_iovlen = length != 0 ? 2 : 1;
+  SenderCredentials credentials;
+  credentials.attach(out);
   // A destination that went away and came back refuses on the old route: one new try.
   for (int attempt = 0;; ++attempt) {
     Route *route = route_to(sender, sap);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "acfg/request.h"
 #include "acfg/respond.h"
@@ -39,15 +40,25 @@ struct Outcome {
   std::string text;
 };
 
-// Runs what in a child process as user uid, with no supplementary group, and returns
-// what it returned and the text it put in its argument.
-Outcome as_user(uid_t uid, const std::function<int(std::string &)> &what) {
+// Who a child process becomes: its real and effective user (a setuid program's differ),
+// and its groups besides its own.
+struct Identity {
+  uid_t real;
+  uid_t effective;
+  std::vector<gid_t> groups;
+};
+
+// Runs what in a child process as who, its group that of its real user, and returns what
+// it returned and the text it put in its argument.
+Outcome run_as(const Identity &who, const std::function<int(std::string &)> &what) {
   int text_pipe[2];
   if (pipe(text_pipe) != 0) return {-1, "no pipe"};
   const pid_t child = fork();
   if (child == 0) {
     close(text_pipe[0]);
-    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(255);
+    if (setgroups(who.groups.size(), who.groups.data()) != 0 || setgid(who.real) != 0 ||
+        setresuid(who.real, who.effective, who.effective) != 0)
+      _exit(255);
     std::string text;
     const int code = what(text) & 0x7f;
     if (write(text_pipe[1], text.data(), text.size()) < 0) _exit(255);
@@ -64,6 +75,11 @@ Outcome as_user(uid_t uid, const std::function<int(std::string &)> &what) {
       WEXITSTATUS(status) != 255)
     outcome.code = WEXITSTATUS(status);
   return outcome;
+}
+
+// The same as user uid alone, with no supplementary group.
+Outcome as_user(uid_t uid, const std::function<int(std::string &)> &what) {
+  return run_as({uid, uid, {}}, what);
 }
 
 // The same as user kStranger, for what leaves no text.
@@ -258,6 +274,27 @@ TEST_F(CrossUserTest, ASquatOfTheSharedFallbackIsNamedWithTheWayOut) {
     ASSERT_EQ(std::system(("rm -rf '" + squat + "' '" + runtime + "'").c_str()), 0);
   }
   if (!kept_runtime.empty()) setenv("XDG_RUNTIME_DIR", kept_runtime.c_str(), 1);
+}
+
+// A setuid-root client (real user 65534, effective root) is root to the transport: its
+// handle lives among root's, and root's service takes its request and answers it whole.
+TEST_F(CrossUserTest, ASetuidRootClientIsAnsweredAsRoot) {
+  ForkedService service(kServiceSap);
+  const Order order{9, 3 * ACFG_RSP_CHUNK_MAX};
+  const Outcome asked = run_as({kStranger, 0, {}}, [&order](std::string &why) {
+    Requester client(kHonestSap);
+    if (client.handle() == nullptr) {
+      why = msg_open_failure();
+      return 1;
+    }
+    if (client.request(kServiceSap, order) != 0) return 2;
+    expect_answer(client.collect(30000), order);
+    return testing::Test::HasFailure() ? 3 : 0;
+  });
+  EXPECT_EQ(asked.code, 0) << asked.text;
+  const std::optional<Report> r = service.next_report();
+  ASSERT_TRUE(r.has_value()) << "the service never saw the request";
+  EXPECT_EQ(r->responded, 1);
 }
 
 }  // namespace
