@@ -5,6 +5,11 @@
 // busy service does; without, the time is the services' building and sending and
 // acfgctl's receiving and decoding.
 //
+// And how much memory a gather of 100 such services takes, as show-run gathers (answers
+// decoded) and as capture does (answers kept as they arrived): the most heap held at once
+// during the gather, and what the replies hold after it, each against the bytes received
+// (heap_peak_x, heap_kept_x).
+//
 //   acfgctl_gather_bench [Google Benchmark options]
 #include <benchmark/benchmark.h>
 
@@ -20,13 +25,14 @@
 #include "acfg/respond.h"
 #include "acfg/service.h"
 #include "gather.h"
+#include "heap_use.h"
 #include "platform/cli_ifname.h"
 #include "platform/msg.h"
 
 namespace {
 
-constexpr int service_count = 32;
-constexpr uint32_t quick_base = 3000, thinking_base = 3100;  // SAPs of the two sets
+constexpr int service_count = 32, memory_service_count = 100;
+constexpr uint32_t quick_base = 3000, thinking_base = 3100, memory_base = 3200;  // SAPs of the sets
 constexpr unsigned think_ms = 20;
 
 unsigned service_think_ms = 0;  // in a service process: its own
@@ -72,15 +78,23 @@ namespace {
   _exit(0);
 }
 
-// The two sets of service processes, for the whole run.
+std::vector<uint32_t> saps_from(uint32_t base, int count) {
+  std::vector<uint32_t> saps;
+  for (int i = 0; i < count; ++i) saps.push_back(base + static_cast<uint32_t>(i));
+  return saps;
+}
+
+// The three sets of service processes, for the whole run.
 class Switch {
  public:
   Switch() {
     msg_domain_set(("bench-gather-" + std::to_string(getpid())).c_str());
     int ready[2];
     if (pipe(ready) != 0) return;
-    for (uint32_t base : {quick_base, thinking_base})
-      for (int i = 0; i < service_count; ++i) {
+    for (auto [base, count] :
+         {std::pair{quick_base, service_count}, std::pair{thinking_base, service_count},
+          std::pair{memory_base, memory_service_count}})
+      for (int i = 0; i < count; ++i) {
         pid_t pid = fork();
         if (pid == 0) {
           close(ready[0]);
@@ -105,8 +119,7 @@ class Switch {
 };
 
 void Gather(benchmark::State &state, uint32_t base) {
-  std::vector<uint32_t> saps;
-  for (int i = 0; i < service_count; ++i) saps.push_back(base + static_cast<uint32_t>(i));
+  const std::vector<uint32_t> saps = saps_from(base, service_count);
   acfgctl::GatherOptions options;
   options.jobs = static_cast<int>(state.range(0));
   options.timeout_ms = 60000;
@@ -120,8 +133,8 @@ void Gather(benchmark::State &state, uint32_t base) {
         state.SkipWithError("a service did not answer");
         return;
       }
-      bytes += reply.stream.size();
-      answer_bytes = reply.stream.size();
+      bytes += reply.received;
+      answer_bytes = reply.received;
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
@@ -137,6 +150,46 @@ void at_each_job_count(benchmark::internal::Benchmark *b) {
 
 BENCHMARK_CAPTURE(Gather, quick, quick_base)->Apply(at_each_job_count);
 BENCHMARK_CAPTURE(Gather, think, thinking_base)->Apply(at_each_job_count);
+
+// The heap of one gather of 100 services at the default 16 jobs, against what arrived.
+void GatherMemory(benchmark::State &state) {
+  const std::vector<uint32_t> saps = saps_from(memory_base, memory_service_count);
+  acfgctl::GatherOptions options;
+  options.timeout_ms = 60000;
+  options.decode = state.range(0) != 0;
+  acfgctl::Endpoint endpoint(std::nullopt);
+  double peak_x = 0, kept_x = 0;
+  uint64_t received = 0;
+  for (auto _ : state) {
+    const std::size_t before = heap_use::in_use();
+    heap_use::reset_peak();
+    std::vector<acfgctl::Reply> replies =
+        acfgctl::gather(endpoint, saps, acfgctl::Filters{}, options);
+    const std::size_t kept = heap_use::in_use() - before, peak = heap_use::peak() - before;
+    received = 0;
+    for (const acfgctl::Reply &reply : replies) {
+      if (reply.state != acfgctl::Reply::State::answered) {
+        state.SkipWithError("a service did not answer");
+        return;
+      }
+      received += reply.received;
+    }
+    peak_x = static_cast<double>(peak) / static_cast<double>(received);
+    kept_x = static_cast<double>(kept) / static_cast<double>(received);
+  }
+  state.counters["services"] = memory_service_count;
+  state.counters["received_bytes"] = static_cast<double>(received);
+  state.counters["heap_peak_x"] = peak_x;
+  state.counters["heap_kept_x"] = kept_x;
+}
+
+BENCHMARK(GatherMemory)
+    ->ArgName("decoded")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

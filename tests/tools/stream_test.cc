@@ -29,14 +29,25 @@ std::vector<uint8_t> body_of(std::size_t size) {
 TEST(ChunkStream, PutsChunksTogetherAndPlacesBodyBytesInTheStream) {
   const std::vector<uint8_t> body = body_of(100);
   acfgctl::ChunkStream stream;
-  stream.add(chunk(body, 0, 40, false));
-  stream.add(chunk(body, 40, 40, false));
-  EXPECT_FALSE(stream.complete());
-  stream.add(chunk(body, 80, 20, true));
+  std::vector<uint8_t> arrived;
+  for (const auto &[from, size] : {std::pair{0u, 40u}, std::pair{40u, 40u}, std::pair{80u, 20u}}) {
+    EXPECT_FALSE(stream.complete());
+    const std::vector<uint8_t> message = chunk(body, from, size, from + size == body.size());
+    stream.add(message);
+    arrived.insert(arrived.end(), message.begin(), message.end());
+  }
   ASSERT_TRUE(stream.complete());
   EXPECT_EQ(std::vector<uint8_t>(stream.body().begin(), stream.body().end()), body);
   EXPECT_EQ(stream.sap(), 77u);
   EXPECT_EQ(stream.size(), 3u * 16u + 100u);
+  EXPECT_EQ(stream.chunks(), 3u);
+
+  // The stream is kept as its body and headers, and written again byte for byte.
+  std::vector<uint8_t> written;
+  stream.write_stream([&](std::span<const uint8_t> piece) {
+    written.insert(written.end(), piece.begin(), piece.end());
+  });
+  EXPECT_EQ(written, arrived);
 
   // Each chunk's header stands in front of its bytes: 16, 56 + 16 and 112 + 16 onwards.
   const std::pair<uint32_t, uint64_t> places[] = {{0, 16},   {39, 55},  {40, 72},

@@ -25,7 +25,7 @@ std::string count(uint64_t n, const char *what) {
 struct InFlight {
   std::size_t index;  // into the replies
   Clock::time_point deadline;
-  ChunkStream stream;
+  std::unique_ptr<ChunkStream> stream = std::make_unique<ChunkStream>();
 };
 
 class Gathering {
@@ -88,15 +88,14 @@ class Gathering {
     const auto *payload = static_cast<const uint8_t *>(msg_payload_get(&message));
     std::span<const uint8_t> chunk(payload, payload ? msg_payload_size(&message) : 0);
     try {
-      flight.stream.add(chunk);
-      reply.stream.insert(reply.stream.end(), chunk.begin(), chunk.end());
-      ++reply.chunks;
+      reply.received += chunk.size();
       progress_.bytes += chunk.size();
-      if (!flight.stream.complete()) {
+      flight.stream->add(chunk);
+      if (!flight.stream->complete()) {
         if (report_) report_(progress_);
         return;
       }
-      reply.body.assign(flight.stream.body().begin(), flight.stream.body().end());
+      reply.stream = std::move(flight.stream);
       ++progress_.answered;
       finish(reply, Reply::State::answered, std::nullopt);
     } catch (const Failure &failure) {
@@ -107,12 +106,14 @@ class Gathering {
   }
 
   // Decoding waits until every answer is in: a large body takes a while to decode, and
-  // meanwhile the services still sending would find no room at this endpoint.
+  // meanwhile the services still sending would find no room at this endpoint. Each body
+  // goes once it is decoded, so that the answers are held about once throughout.
   void decode_all() {
     for (Reply &reply : replies_) {
       if (reply.state != Reply::State::answered) continue;
+      const std::unique_ptr<ChunkStream> stream = std::move(reply.stream);
       try {
-        reply.response = decode_capture(reply.stream, false);
+        reply.response = decode_stream(*stream);
       } catch (const Failure &failure) {
         reply.state = Reply::State::failed;
         reply.failure = Failure(failure.exit, service_name(reply.sap) + ": " + failure.what());
@@ -130,7 +131,7 @@ class Gathering {
       finish(reply, Reply::State::timed_out,
              Failure(Exit::timeout, service_name(reply.sap) + " sent no complete answer within " +
                                         std::to_string(options_.timeout_ms) + " ms (" +
-                                        std::to_string(reply.stream.size()) + " bytes received)"));
+                                        std::to_string(reply.received) + " bytes received)"));
       it = in_flight_.erase(it);
     }
   }
@@ -164,7 +165,7 @@ std::string summary(std::span<const Reply> replies) {
   uint64_t bytes = 0;
   for (const Reply &reply : replies) {
     ++counts[static_cast<int>(reply.state)];
-    bytes += reply.stream.size();
+    bytes += reply.received;
   }
   return count(replies.size(), "service") + " asked: " + std::to_string(counts[0]) + " answered, " +
          std::to_string(counts[1]) + " absent, " + std::to_string(counts[2]) + " timed out, " +

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,26 +15,27 @@
 
 #include "failure.h"
 #include "model.h"
+#include "stream.h"
 #include "transport.h"
 
 namespace acfgctl {
 
-// What became of one service asked.
+// What became of one service asked. Each answer is held once: reassembled as it arrives,
+// then either kept so (stream) or decoded, after which only the decoded answer is kept.
 struct Reply {
   enum class State { answered, absent, timed_out, failed };
   uint32_t sap = 0;
   State state = State::failed;
-  std::vector<uint8_t> stream;       // the chunk stream as it arrived, complete or not
-  std::size_t chunks = 0;            // messages in the stream
-  std::vector<uint8_t> body;         // answered: the body it carries
-  std::optional<Response> response;  // answered: the body decoded
-  std::optional<Failure> failure;    // otherwise: why, with the exit code of that failure
+  uint64_t received = 0;                // stream bytes that arrived, complete or not
+  std::unique_ptr<ChunkStream> stream;  // answered, gathered without decoding
+  std::optional<Response> response;     // answered and decoded
+  std::optional<Failure> failure;       // otherwise: why, with the exit code of that failure
 };
 
 struct GatherOptions {
   int jobs = 16;          // requests out at a time
   int timeout_ms = 5000;  // for each service's whole answer, from its request
-  bool decode = true;     // decode the bodies, once all are in; without, a whole stream
+  bool decode = true;     // decode the answers, once all are in; without, a whole stream
                           // is an answer
 };
 

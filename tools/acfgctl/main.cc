@@ -234,10 +234,15 @@ Exit capture(const Arguments &a) {
   std::vector<uint8_t> bytes;
   std::size_t chunks = 0;
   std::string from;
-  for (const Reply &reply : asked.undecoded) {
-    const std::vector<uint8_t> &part = a.body ? reply.body : reply.stream;
+  auto append = [&](std::span<const uint8_t> part) {
     bytes.insert(bytes.end(), part.begin(), part.end());
-    chunks += reply.chunks;
+  };
+  for (const Reply &reply : asked.undecoded) {
+    if (a.body)
+      append(reply.stream->body());
+    else
+      reply.stream->write_stream(append);
+    chunks += reply.stream->chunks();
     from += " " + std::to_string(reply.sap);
   }
   if (!asked.undecoded.empty()) {

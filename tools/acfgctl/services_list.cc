@@ -42,7 +42,7 @@ void print_services(std::ostream &out, std::span<const TableService> services,
                               [&](const Reply &r) { return r.sap == service.sap; });
     if (reply == replies.end()) continue;
     out << row(std::to_string(service.sap), features, state_name(reply->state),
-               std::to_string(reply->stream.size()));
+               std::to_string(reply->received));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "stream.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -12,8 +13,8 @@
 namespace acfgctl {
 namespace {
 
-constexpr std::size_t chunk_header_size = 16;
-constexpr std::size_t chunk_size_offset = 12;
+constexpr std::size_t chunk_header_size = ACFG_RSP_CHUNK_HDR_SIZE;
+constexpr std::size_t chunk_size_offset = offsetof(acfg_rsp_chunk_hdr, chunk_size);
 constexpr std::size_t body_head_size = 8;      // status word and array length word
 constexpr std::size_t body_length_offset = 4;  // where the array length word lies
 
@@ -48,7 +49,8 @@ void ChunkStream::add(std::span<const uint8_t> payload) {
   uint32_t length = static_cast<uint32_t>(std::min<std::size_t>(payload.size(), UINT32_MAX));
   uint32_t status = acfg_rsp_reasm_chunk_add(&reasm_, ACFG_OPC_RESPONSE, payload.data(), length);
   if (status != 0) refuse("byte " + std::to_string(first_byte_ + stream_size_), status);
-  chunks_.push_back({first_byte_ + stream_size_, body_size_});
+  Chunk &chunk = chunks_.emplace_back(Chunk{first_byte_ + stream_size_, body_size_, {}});
+  std::copy_n(payload.begin(), chunk_header_size, chunk.header);
   body_size_ += acfg::unaligned::load(payload.data(), chunk_size_offset);
   stream_size_ += payload.size();
 }
@@ -74,6 +76,15 @@ uint64_t ChunkStream::stream_offset(uint32_t body_offset) const {
   if (after == chunks_.begin()) return first_byte_ + body_offset;
   const Chunk &chunk = *(after - 1);
   return chunk.stream_offset + chunk_header_size + (body_offset - chunk.body_offset);
+}
+
+void ChunkStream::write_stream(const std::function<void(std::span<const uint8_t>)> &write) const {
+  const std::span<const uint8_t> whole = body();
+  for (std::size_t i = 0; i < chunks_.size(); ++i) {
+    const std::size_t end = i + 1 < chunks_.size() ? chunks_[i + 1].body_offset : body_size_;
+    write(chunks_[i].header);
+    write(whole.subspan(chunks_[i].body_offset, end - chunks_[i].body_offset));
+  }
 }
 
 Response decode_body(std::span<const uint8_t> body, uint32_t sap,
@@ -106,14 +117,14 @@ std::size_t chunk_length(std::span<const uint8_t> bytes, std::size_t at) {
       uint64_t{chunk_header_size} + acfg::unaligned::load(bytes.data(), at + chunk_size_offset)));
 }
 
+}  // namespace
+
 Response decode_stream(const ChunkStream &stream) {
   return decode_body(stream.body(), stream.sap(), [&](uint32_t body_offset) {
     return "byte " + std::to_string(stream.stream_offset(body_offset)) + " (body byte " +
            std::to_string(body_offset) + ")";
   });
 }
-
-}  // namespace
 
 Response decode_capture(std::span<const uint8_t> bytes, bool is_body) {
   if (is_body)

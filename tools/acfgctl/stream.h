@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "acfg/receive.h"
+#include "acfg/respond.h"
 #include "model.h"
 
 namespace acfgctl {
@@ -31,17 +32,24 @@ class ChunkStream {
   void add(std::span<const uint8_t> payload);
 
   bool complete() const;
-  uint64_t size() const { return stream_size_; }  // stream bytes taken
-  std::span<const uint8_t> body() const;          // once complete
-  uint32_t sap() const;                           // the responder's, from the first chunk
+  uint64_t size() const { return stream_size_; }         // stream bytes taken
+  std::size_t chunks() const { return chunks_.size(); }  // messages taken
+  std::span<const uint8_t> body() const;                 // once complete
+  uint32_t sap() const;                                  // the responder's, from the first chunk
 
   // The stream offset of a body byte, for faults that the decoder finds in the body.
   uint64_t stream_offset(uint32_t body_offset) const;
 
+  // The stream as it arrived, byte for byte, handed to write piece by piece: each chunk's
+  // header, then its bytes of the body. The stream is kept as its body and the chunk
+  // headers only, so that an answer is held once.
+  void write_stream(const std::function<void(std::span<const uint8_t>)> &write) const;
+
  private:
   struct Chunk {
-    uint64_t stream_offset;  // where its header starts
-    uint32_t body_offset;    // where its data lands in the body
+    uint64_t stream_offset;                   // where its header starts
+    uint32_t body_offset;                     // where its data lands in the body
+    uint8_t header[ACFG_RSP_CHUNK_HDR_SIZE];  // as it arrived
   };
   acfg_rsp_reasm reasm_;
   std::vector<Chunk> chunks_;
@@ -55,6 +63,9 @@ class ChunkStream {
 // and for a body shorter than its length word says, "truncated: N of M bytes".
 Response decode_body(std::span<const uint8_t> body, uint32_t sap,
                      const std::function<std::string(uint32_t)> &where);
+
+// Decodes the body of a complete stream; faults in it are placed at their stream byte.
+Response decode_stream(const ChunkStream &stream);
 
 // Decodes a capture: a chunk stream, or with is_body a bare body. Throws
 // Failure(Exit::bad_stream) for a truncated or malformed one, naming the byte.
