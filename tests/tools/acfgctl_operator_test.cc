@@ -206,6 +206,37 @@ TEST_F(Acfgctl, CaptureChecksItsOutputBeforeAskingTheService) {
   EXPECT_EQ(slurp(file("kept")), "earlier capture");
 }
 
+// "-" is standard output for capture and standard input for decode and diff; a capture
+// replaces a file whole, through a symbolic link and with the file's permissions, and
+// writes a device such as /dev/null directly.
+TEST_F(Acfgctl, CaptureGoesWhereTheOperatorSays) {
+  Service service(2001, "tree");
+  Outcome piped = run("capture --sap 2001 -o -");
+  ASSERT_EQ(piped.exit, 0) << piped.err;
+  EXPECT_EQ(piped.err, "acfgctl: wrote " + std::to_string(piped.out.size()) +
+                           " bytes to standard output: 1 chunk from service 2001\n");
+  std::ofstream(file("piped"), std::ios::binary) << piped.out;
+  Outcome decoded = run("decode --quiet - < " + file("piped").string());
+  EXPECT_EQ(decoded.exit, 0) << decoded.err;
+  EXPECT_EQ(decoded.out, tree_text);
+  Outcome same = run("diff - " + file("piped").string() + " < " + file("piped").string());
+  EXPECT_EQ(same.exit, 0) << same.err;
+  EXPECT_EQ(run("diff - - < " + file("piped").string()).exit, 2);
+
+  std::ofstream(file("target")) << "earlier capture";
+  fs::permissions(file("target"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(file("target"), file("link"));
+  ASSERT_EQ(run("capture --sap 2001 -o " + file("link").string()).exit, 0);
+  EXPECT_TRUE(fs::is_symlink(file("link")));
+  EXPECT_EQ(slurp(file("target")), piped.out);
+  EXPECT_EQ(fs::status(file("target")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  Outcome device = run("capture --sap 2001 -o /dev/null");
+  EXPECT_EQ(device.exit, 0) << device.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 }  // namespace
 
 namespace {

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/acfgctl_fixture.h"
 
@@ -258,6 +260,92 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         SectionCase{"NotARegularExpression", "show-run --sap 2001 --section '('", 2, ""}),
     [](const testing::TestParamInfo<SectionCase> &param) { return std::string(param.param.name); });
+
+// Every service asked is in --json with what became of it, whether it answered or not.
+TEST_F(Acfgctl, JsonListsEveryServiceAskedWithItsState) {
+  Service ports(2001, "tree", 5), stuck(2002, "silent"), bad(2003, "malformed");
+  Outcome r = run("show-run --sap 2001,2002,2003,2004 --timeout 300 --quiet --json");
+  EXPECT_EQ(r.exit, 10) << r.err;
+  const nlohmann::json expected = nlohmann::json::array(
+      {{{"sap", 2001}, {"state", "answered"}, {"status", 0}},
+       {{"sap", 2002},
+        {"state", "timed_out"},
+        {"reason", "service 2002 sent no complete answer within 300 ms (0 bytes received)"}},
+       {{"sap", 2003},
+        {"state", "failed"},
+        {"reason", "service 2003: byte 24 (body byte 8): response: malformed record in the body"}},
+       {{"sap", 2004},
+        {"state", "absent"},
+        {"reason", "no service listens at SAP 2004" + where_looked()}}});
+  EXPECT_EQ(nlohmann::json::parse(r.out)["services"], expected);
+
+  Outcome alone = run("show-run --sap 2004 --json");
+  EXPECT_EQ(alone.exit, 3);
+  EXPECT_EQ(nlohmann::json::parse(alone.out)["services"][0]["state"], "absent");
+}
+
+// The names of the temporary files that captures left in dir.
+std::vector<std::string> leftovers(const fs::path &dir) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().find(".acfgctl-") != std::string::npos)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A capture that misses a service replaces no file, unless --partial writes it with a
+// record of every service asked; decode and diff then say that it is partial, and diff
+// leaves the missing service out of both sides rather than show its sections as added.
+TEST_F(Acfgctl, PartialCaptureIsExplicitEverywhere) {
+  Service ports(2001, "tree", 5), channels(2003, "lacp", 7);
+  const std::string path = file("switch").string(), whole = file("whole").string();
+  const std::string asked = "capture --sap 2001,2002,2003 --timeout 300 --quiet -o ";
+  const std::string timed_out =
+      "service 2002 sent no complete answer within 300 ms (0 bytes received)";
+  {
+    Service stuck(2002, "silent");
+    std::ofstream(path) << "earlier capture";
+    Outcome kept = run(asked + path);
+    EXPECT_EQ(kept.exit, 10);
+    EXPECT_EQ(slurp(path), "earlier capture");
+    EXPECT_EQ(kept.err, "acfgctl: " + timed_out + "\nacfgctl: " + path +
+                            " not written: services are missing; --partial writes what answered, "
+                            "with a record of what did not\n");
+    EXPECT_EQ(leftovers(dir_), std::vector<std::string>());
+
+    Outcome written = run(asked + path + " --partial");
+    EXPECT_EQ(written.exit, 10);
+    EXPECT_EQ(written.out, "wrote " + std::to_string(fs::file_size(path)) + " bytes to " + path +
+                               ": the record of a partial capture of 3 services, and 2 chunks "
+                               "from services 2001 2003; missing: 2002\n");
+  }
+  Outcome decoded = run("decode --quiet " + path);
+  EXPECT_EQ(decoded.exit, 10);
+  EXPECT_EQ(decoded.out, switch_text);
+  EXPECT_EQ(decoded.err, "acfgctl: " + path +
+                             " is a partial capture: 1 of the 3 services asked is missing: 2002\n"
+                             "acfgctl: " +
+                             path + ": " + timed_out + "\n");
+  const nlohmann::json services =
+      nlohmann::json::parse(run("decode --json " + path).out)["services"];
+  EXPECT_EQ(services[1],
+            nlohmann::json({{"sap", 2002}, {"state", "timed_out"}, {"reason", timed_out}}));
+  EXPECT_EQ(services[2]["state"], "answered");
+
+  {
+    Service answering(2002, "tree", 9);
+    ASSERT_EQ(run(asked + whole).exit, 0);
+  }
+  Outcome compared = run("diff " + path + " " + whole);
+  EXPECT_EQ(compared.exit, 10);
+  EXPECT_EQ(compared.out, "");  // 2002's sections are in neither side
+  EXPECT_NE(
+      compared.err.find(path + " is a partial capture: 1 of the 3 services asked is missing; left "
+                               "out of the comparison on both sides: 2002\n"),
+      std::string::npos)
+      << compared.err;
+  EXPECT_EQ(run("diff " + whole + " " + whole).exit, 0);
+}
 
 // A capture of several services holds their streams back to back: decode and diff read
 // it as the one configuration of them all.

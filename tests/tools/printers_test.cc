@@ -55,7 +55,7 @@ TEST(JsonPrinter, CarriesEveryFieldOfEveryElement) {
   std::vector<Response> responses = sample();
   responses[0].elements[0].message = std::vector<uint8_t>{0xAB, 0x01};
   std::ostringstream out;
-  print_json(out, arrange(responses), name_of, render_three);
+  print_json(out, arrange(responses), {}, name_of, render_three);
   nlohmann::json doc = nlohmann::json::parse(out.str());
 
   EXPECT_EQ(doc["responses"], nlohmann::json::parse(R"([{"sap": 2001, "status": 0}])"));
@@ -87,7 +87,7 @@ TEST(JsonPrinter, ReplacesBytesThatAreNotUtf8) {
   e.text = "name \xff\n";
   std::vector<Response> responses = {{1, 0, {e}}};
   std::ostringstream out;
-  print_json(out, arrange(responses), name_of, render_three);
+  print_json(out, arrange(responses), {}, name_of, render_three);
   EXPECT_EQ(nlohmann::json::parse(out.str())["elements"][0]["text"], "name \xEF\xBF\xBD\n");
 }
 
@@ -99,7 +99,7 @@ TEST(JsonPrinter, ListsACycleByItsMembers) {
   b.deps = {{{1, 1}, false}};
   std::vector<Response> responses = {{1, 0, {a, b}}};
   std::ostringstream out;
-  print_json(out, arrange(responses), name_of, render_three);
+  print_json(out, arrange(responses), {}, name_of, render_three);
   EXPECT_EQ(nlohmann::json::parse(out.str())["problems"],
             nlohmann::json::parse(R"([{"kind": "cycle",
     "elements": [{"uuid": 1, "elem_id": 1}, {"uuid": 1, "elem_id": 2}]}])"));

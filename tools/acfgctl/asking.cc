@@ -18,45 +18,42 @@ void note(const std::string &text) {
 Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
                    const AskOptions &options) {
   Endpoint endpoint(options.reply_sap);
-  bool alone = saps.size() == 1 && !options.from_table;
+  const bool alone = saps.size() == 1 && !options.from_lists;
   ProgressLine progress(std::cerr);
   ProgressReport report;
   if (!alone && !options.quiet && isatty(STDERR_FILENO))
     report = [&](const Progress &p) { progress.show(p); };
-  std::vector<Reply> replies = gather(endpoint, saps, filters, options.gathering, report);
-  progress.clear();
-  const std::string counts = summary(replies);  // before the answers move out
-
   Asked asked;
+  asked.replies = gather(endpoint, saps, filters, options.gathering, report);
+  progress.clear();
+
+  asked.asking.from_lists = options.from_lists;
   std::string not_running;
-  bool failed = false;
-  for (Reply &reply : replies) {
-    if (reply.state == Reply::State::answered) {
-      if (reply.response)
-        asked.responses.push_back(std::move(*reply.response));
-      else
-        asked.undecoded.push_back(std::move(reply));
-      continue;
-    }
-    if (alone) throw *reply.failure;
-    if (reply.state == Reply::State::absent && options.from_table) {
+  for (const Reply &reply : asked.replies) {
+    Outcome &outcome = asked.asking.outcomes.emplace_back(Outcome{reply.sap, reply.state, ""});
+    if (reply.state == Reply::State::answered) continue;
+    outcome.reason = reply.failure->what();
+    if (alone) asked.exit = reply.failure->exit;
+    if (is_missing(outcome, options.from_lists))
+      note(outcome.reason);
+    else
       not_running += " " + std::to_string(reply.sap);
-      continue;
-    }
-    note(reply.failure->what());
-    failed = true;
   }
-  if (!options.quiet && !alone) {
+  if (alone) return asked;
+  if (!options.quiet && !options.listing) {
     if (!not_running.empty()) note("note: not running" + where_looked() + ":" + not_running);
-    asked.closing.push_back(counts);
+    asked.closing.push_back(summary(asked.replies));
   }
-  if (asked.responses.empty() && asked.undecoded.empty() && !alone) {
-    asked.closing.push_back("none of the services answered");
-    asked.exit = Exit::none_answered;
-  } else if (failed) {
-    asked.exit = Exit::partial;
-  }
+  asked.exit = exit_of(asked.asking);
+  if (asked.exit == Exit::none_answered) asked.closing.push_back("none of the services answered");
   return asked;
+}
+
+std::vector<Response> responses_of(std::vector<Reply> &replies) {
+  std::vector<Response> responses;
+  for (Reply &reply : replies)
+    if (reply.response) responses.push_back(std::move(*reply.response));
+  return responses;
 }
 
 }  // namespace acfgctl

@@ -12,6 +12,7 @@
 #include "failure.h"
 #include "gather.h"
 #include "model.h"
+#include "outcome.h"
 #include "request.h"
 
 namespace acfgctl {
@@ -19,24 +20,29 @@ namespace acfgctl {
 struct AskOptions {
   GatherOptions gathering;
   std::optional<uint32_t> reply_sap;
-  bool from_table = false;  // the services come from the show tables, not the operator
+  bool from_lists = false;  // the services come from the show tables and the transport
+                            // domain, not from the operator
   bool quiet = false;       // no progress line, summary, nor note of services not running
+  bool listing = false;     // the caller lists every service's state: no summary, and no
+                            // note of services not running
 };
 
 struct Asked {
-  std::vector<Response> responses;  // of the services that answered, in the order asked
-  std::vector<Reply> undecoded;     // the same, when gathering without decoding
+  std::vector<Reply> replies;  // one per service asked, in the order asked
+  Asking asking;               // what became of each
   Exit exit = Exit::ok;
   std::vector<std::string> closing;  // lines that close standard error, after the output
 };
 
-// Asks the services. One service named alone fails the whole: its Failure is thrown.
-// Of several, each failure is reported on standard error and the others still count; a
-// service of the show tables that is not running is no failure, only noted. Without
-// quiet, a progress line shows on a terminal, and a summary is among the closing lines.
-// exit is none_answered when no service answered, partial when some failed, else ok.
+// Asks the services. A service named alone that fails makes exit its failure's code. Of
+// several, each that is missing (outcome.h) is reported on standard error at once, one of
+// the lists that is not running only noted; exit is exit_of() of them all. Without quiet,
+// a progress line shows on a terminal, and a summary is among the closing lines.
 Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
                    const AskOptions &options);
+
+// The decoded answers, moved out of the replies, in the order asked.
+std::vector<Response> responses_of(std::vector<Reply> &replies);
 
 }  // namespace acfgctl
 

@@ -1,36 +1,54 @@
-// Whole-file reads and writes for captures, failing with Exit::file and the reason.
+// Whole-file reads and writes for captures, failing with Exit::file and the reason. The
+// path "-" stands for standard input or standard output.
 #ifndef ACFGCTL_FILES_H
 #define ACFGCTL_FILES_H
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace acfgctl {
 
-// The file's bytes. Files larger than any answer can be are refused unread.
-std::vector<uint8_t> read_file(const std::string &path);
+// How messages name a path: "standard input" or "standard output" for "-".
+std::string input_name(const std::string &path);
+std::string output_name(const std::string &path);
 
-// A file opened for writing before its content exists, so that a command can find out
-// that it cannot write before it does the work. Opening creates the file when it is
-// missing and changes nothing in one that exists; a file that it created and that never
-// got its content is removed again.
-class OutputFile {
+// The file's bytes, or standard input's for "-". Input larger than any capture can be is
+// refused without reading on.
+std::vector<uint8_t> read_input(const std::string &path);
+
+// Where a capture goes, opened before any service is asked, so that a file that cannot
+// be written costs no request. A regular file, or one not there yet, is written to a
+// temporary file beside it, which replaces it only once the whole capture is in it: a
+// capture that fails leaves the file as it was. Standard output ("-"), and a file that is
+// neither regular nor a directory (a pipe, a device), are written directly.
+class CaptureOutput {
  public:
-  // Throws Failure(Exit::file) with the reason when path cannot be opened for writing.
-  explicit OutputFile(std::string path);
-  ~OutputFile();
-  OutputFile(const OutputFile &) = delete;
-  OutputFile &operator=(const OutputFile &) = delete;
+  // Throws Failure(Exit::file) with the reason when path cannot be written.
+  explicit CaptureOutput(const std::string &path);
+  ~CaptureOutput();  // removes a temporary file that was never put in place
+  CaptureOutput(const CaptureOutput &) = delete;
+  CaptureOutput &operator=(const CaptureOutput &) = delete;
 
-  // Replaces the file's content with bytes, once. Throws Failure(Exit::file).
+  // Appends bytes. Throws Failure(Exit::file).
   void write(std::span<const uint8_t> bytes);
 
+  // Puts the capture in place: written out and synced, then renamed over the file with
+  // the file's permissions. Throws Failure(Exit::file).
+  void commit();
+
+  bool is_standard_output() const { return standard_output_; }
+
  private:
-  std::string path_;
-  int fd_ = -1;
-  bool created_ = false;
+  [[noreturn]] void fail(const std::string &why) const;
+
+  std::string name_;       // for messages
+  std::string target_;     // the file to replace; empty when written directly
+  std::string temporary_;  // beside it, until commit
+  FILE *file_ = nullptr;
+  bool standard_output_ = false;
 };
 
 }  // namespace acfgctl

@@ -15,6 +15,7 @@
 
 #include "failure.h"
 #include "model.h"
+#include "outcome.h"
 #include "stream.h"
 #include "transport.h"
 
@@ -23,7 +24,7 @@ namespace acfgctl {
 // What became of one service asked. Each answer is held once: reassembled as it arrives,
 // then either kept so (stream) or decoded, after which only the decoded answer is kept.
 struct Reply {
-  enum class State { answered, absent, timed_out, failed };
+  using State = ServiceState;
   uint32_t sap = 0;
   State state = State::failed;
   uint64_t received = 0;                // stream bytes that arrived, complete or not

@@ -100,15 +100,27 @@ Json problem_json(const Problem &problem) {
 
 }  // namespace
 
-void print_json(std::ostream &out, const View &view, const InterfaceNamer &name_of,
-                const MessageRenderer &render) {
-  Json responses = Json::array(), elements = Json::array(), problems = Json::array();
+void print_json(std::ostream &out, const View &view, const Asking &asking,
+                const InterfaceNamer &name_of, const MessageRenderer &render) {
+  Json services = Json::array(), responses = Json::array(), elements = Json::array(),
+       problems = Json::array();
+  // The services that answered are those of the responses, in the same order.
+  std::size_t next_response = 0;
+  for (const Outcome &outcome : asking.outcomes) {
+    Json service = {{"sap", outcome.sap}, {"state", state_name(outcome.state)}};
+    if (outcome.state != ServiceState::answered)
+      service["reason"] = outcome.reason;
+    else if (next_response < view.responses.size())
+      service["status"] = view.responses[next_response++]->status;
+    services.push_back(std::move(service));
+  }
   for (const Response *response : view.responses)
     responses.push_back({{"sap", response->sap}, {"status", response->status}});
   for (const Element *element : view.elements)
     elements.push_back(element_json(*element, name_of, render));
   for (const Problem &problem : view.problems) problems.push_back(problem_json(problem));
-  Json document = {{"responses", std::move(responses)},
+  Json document = {{"services", std::move(services)},
+                   {"responses", std::move(responses)},
                    {"elements", std::move(elements)},
                    {"problems", std::move(problems)}};
   out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "asking.h"
+#include "capture_file.h"
 #include "completion.h"
 #include "config_diff.h"
 #include "exit_codes.h"
@@ -48,6 +50,7 @@ struct Arguments {
   std::vector<std::string> files;  // diff's capture files
   OutputOptions output_options;
   std::string output, input;
+  bool partial = false;
   std::string vlans, vsans, ifindexes, excluded_saps;
   Filters filters;
 };
@@ -166,13 +169,13 @@ Configuration configuration_of(const View &view, const Arguments &a) {
   return select_sections(std::move(configuration), section_pattern(*a.section));
 }
 
-// Prints the responses; returns Exit::status when a service answered with a non-zero status.
-Exit present(const std::vector<Response> &responses, const Arguments &a) {
-  View view = arrange(responses);
+// Prints the answers; returns Exit::status when a service answered with a non-zero status.
+Exit present(const Answers &answers, const Arguments &a) {
+  View view = arrange(answers.responses);
   Format format = a.json ? Format::json : a.dot ? Format::dot : Format::text;
   std::ostringstream out;
   if (format == Format::json)
-    print_json(out, view, interface_name, render_message);
+    print_json(out, view, answers.asking, interface_name, render_message);
   else if (format == Format::dot)
     print_dot(out, view);
   else
@@ -182,7 +185,7 @@ Exit present(const std::vector<Response> &responses, const Arguments &a) {
   if (!a.quiet)
     for (const Problem &problem : view.problems) note("note: " + describe(problem));
   Exit exit = Exit::ok;
-  for (const Response &r : responses)
+  for (const Response &r : answers.responses)
     if (r.status != 0) {
       note("service " + std::to_string(r.sap) + " answered with status " + hex32(r.status) + " (" +
            acfg_status_str(r.status) + ")");
@@ -196,7 +199,7 @@ AskOptions ask_options(const Arguments &a) {
   options.gathering.jobs = a.jobs;
   options.gathering.timeout_ms = a.timeout_ms;
   options.reply_sap = a.reply_sap;
-  options.from_table = a.all || a.feature;
+  options.from_lists = a.all || a.feature;
   options.quiet = a.quiet;
   return options;
 }
@@ -213,43 +216,84 @@ std::vector<uint32_t> saps_of(const Arguments &a) {
   return saps;
 }
 
+Answers answers_of(Asked &asked) {
+  return {responses_of(asked.replies), std::move(asked.asking)};
+}
+
 Exit show_run(const Arguments &a) {
   Asked asked = ask_services(saps_of(a), filters_of(a), ask_options(a));
-  Exit exit = present(asked.responses, a);
+  Exit exit = present(answers_of(asked), a);
   for (const std::string &line : asked.closing) note(line);
   return asked.exit != Exit::ok ? asked.exit : exit;
 }
 
-// One service's answer, as a chunk stream or its body; or the chunk streams of several,
-// back to back in the order asked.
+std::string sap_list(const std::vector<uint32_t> &saps) {
+  std::string list;
+  for (uint32_t sap : saps) list += " " + std::to_string(sap);
+  return list;
+}
+
+std::string counted(std::size_t n, const char *what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// The answers as they arrived, each service's chunk stream in the order asked, or one
+// service's body; a partial capture (--partial) starts with the record of every service
+// asked. What was written is said on standard output, or for a capture to standard
+// output on standard error.
 Exit capture(const Arguments &a) {
   Filters filters = filters_of(a);
   std::vector<uint32_t> saps = saps_of(a);
   if (a.body && (saps.size() > 1 || a.all || a.feature))
     throw Failure(Exit::usage, "--body: a body is one service's; name one with --sap");
-  OutputFile output(a.output);  // a file that cannot be written is found before the service works
+  if (a.body && a.partial)
+    throw Failure(Exit::usage,
+                  "--partial: a bare body has no room for the record of a partial "
+                  "capture; capture the chunk stream");
+  CaptureOutput output(a.output);  // found unwritable before any service works
   AskOptions options = ask_options(a);
   options.gathering.decode = false;  // a capture keeps what the service sent, sound or not
   Asked asked = ask_services(saps, filters, options);
-  std::vector<uint8_t> bytes;
-  std::size_t chunks = 0;
-  std::string from;
-  auto append = [&](std::span<const uint8_t> part) {
-    bytes.insert(bytes.end(), part.begin(), part.end());
-  };
-  for (const Reply &reply : asked.undecoded) {
-    if (a.body)
-      append(reply.stream->body());
-    else
-      reply.stream->write_stream(append);
-    chunks += reply.stream->chunks();
-    from += " " + std::to_string(reply.sap);
-  }
-  if (!asked.undecoded.empty()) {
-    output.write(bytes);
-    std::cout << "wrote " << bytes.size() << " bytes to " << a.output << ": "
-              << (a.body ? "the body of " : "") << chunks << (chunks == 1 ? " chunk" : " chunks")
-              << " from service" << (asked.undecoded.size() == 1 ? "" : "s") << from << '\n';
+  const bool whole = asked.exit == Exit::ok;
+  std::vector<uint32_t> answered, missing;
+  for (const Outcome &outcome : asked.asking.outcomes)
+    if (outcome.state == ServiceState::answered)
+      answered.push_back(outcome.sap);
+    else if (is_missing(outcome, asked.asking.from_lists))
+      missing.push_back(outcome.sap);
+
+  if (whole || a.partial) {
+    uint64_t bytes = 0;
+    std::size_t chunks = 0;
+    auto write = [&](std::span<const uint8_t> part) {
+      output.write(part);
+      bytes += part.size();
+    };
+    if (!whole) write(partial_record(asked.asking));
+    for (const Reply &reply : asked.replies) {
+      if (!reply.stream) continue;
+      if (a.body)
+        write(reply.stream->body());
+      else
+        reply.stream->write_stream(write);
+      chunks += reply.stream->chunks();
+    }
+    output.commit();
+    std::string what = (a.body ? "the body of " : "") + counted(chunks, "chunk");
+    if (!answered.empty())
+      what += " from " + std::string(answered.size() == 1 ? "service" : "services") +
+              sap_list(answered);
+    if (!whole)
+      what = "the record of a partial capture of " + counted(saps.size(), "service") +
+             (answered.empty() ? "" : ", and " + what) + "; missing:" + sap_list(missing);
+    std::ostream &report = output.is_standard_output() ? std::cerr : std::cout;
+    if (!a.quiet || !whole)
+      report << (output.is_standard_output() ? "acfgctl: " : "") << "wrote " << bytes
+             << " bytes to " << output_name(a.output) << ": " << what << '\n';
+  } else if (!answered.empty()) {
+    note(output_name(a.output) +
+         " not written: services are missing; --partial writes what "
+         "answered, with a record of what did not");
   }
   for (const std::string &line : asked.closing) note(line);
   return asked.exit;
@@ -274,7 +318,7 @@ Exit services(const Arguments &a) {
 // decode as the other form, a chunk stream for a bare body or the reverse.
 std::string other_form_hint(const std::vector<uint8_t> &bytes, bool is_body) {
   try {
-    decode_capture(bytes, !is_body);
+    read_capture(bytes, !is_body);
   } catch (const Failure &) {
     return "";
   }
@@ -282,21 +326,40 @@ std::string other_form_hint(const std::vector<uint8_t> &bytes, bool is_body) {
                  : "; it reads as a bare body: try --body";
 }
 
-// The answers a capture file holds: a bare body, or the chunk streams of its services.
-std::vector<Response> read_capture(const std::string &path, bool is_body) {
-  std::vector<uint8_t> bytes = read_file(path);
-  if (bytes.empty()) throw Failure(Exit::bad_stream, path + ": the file is empty");
+// The answers a capture file holds, and what became of the services it asked.
+Answers read_capture_file(const std::string &path, bool is_body) {
+  std::vector<uint8_t> bytes = read_input(path);
+  const std::string name = input_name(path);
+  if (bytes.empty()) throw Failure(Exit::bad_stream, name + ": the file is empty");
   try {
-    if (is_body) return {decode_capture(bytes, true)};
-    return decode_captures(bytes);
+    return read_capture(bytes, is_body);
   } catch (const Failure &failure) {
     if (failure.exit != Exit::bad_stream) throw;
-    throw Failure(failure.exit, path + ": " + failure.what() + other_form_hint(bytes, is_body));
+    throw Failure(failure.exit, name + ": " + failure.what() + other_form_hint(bytes, is_body));
   }
 }
 
+// Says which services a partial capture misses and why, closing with what follows from it
+// (aftermath, if any); returns the exit code that the missing services give.
+Exit note_missing(const std::string &name, const Asking &asking, const std::string &aftermath) {
+  const Exit exit = exit_of(asking);
+  if (exit == Exit::ok) return exit;
+  std::vector<uint32_t> missing;
+  for (const Outcome &outcome : asking.outcomes)
+    if (is_missing(outcome, asking.from_lists)) missing.push_back(outcome.sap);
+  note(name + " is a partial capture: " + std::to_string(missing.size()) + " of the " +
+       counted(asking.outcomes.size(), "service") + " asked " +
+       (missing.size() == 1 ? "is" : "are") + " missing" + aftermath + ":" + sap_list(missing));
+  for (const Outcome &outcome : asking.outcomes)
+    if (is_missing(outcome, asking.from_lists)) note(name + ": " + outcome.reason);
+  return exit;
+}
+
 Exit decode(const Arguments &a) {
-  return present(read_capture(a.input, a.body), a);
+  Answers answers = read_capture_file(a.input, a.body);
+  Exit exit = present(answers, a);
+  Exit whole = note_missing(input_name(a.input), answers.asking, "");
+  return whole != Exit::ok ? whole : exit;
 }
 
 // The live side of a diff, as the operator named it.
@@ -306,30 +369,46 @@ std::string live_name(const Arguments &a) {
   return "live --sap " + a.saps;
 }
 
-// Two captures, or a capture (before) and the live configuration (after).
+// Two captures, or a capture (before) and the live configuration (after). A service
+// missing from a partial capture is left out of both sides, so that it shows as neither
+// removed nor added, and the comparison is not whole.
 Exit diff(const Arguments &a) {
   bool live = !a.saps.empty() || a.all || a.feature;
   if (a.files.size() + (live ? 1 : 0) != 2)
     throw Failure(Exit::usage,
                   "diff needs two configurations: two capture files, or one and --sap, --all or "
                   "--feature");
-  std::vector<Response> before = read_capture(a.files[0], a.body), after;
+  if (a.files.size() == 2 && a.files[0] == "-" && a.files[1] == "-")
+    throw Failure(Exit::usage, "diff: standard input (-) can be only one of the two files");
+  Answers before = read_capture_file(a.files[0], a.body), after;
   std::string after_name;
   if (live) {
     Asked asked = ask_services(saps_of(a), filters_of(a), ask_options(a));
     for (const std::string &line : asked.closing) note(line);
     if (asked.exit != Exit::ok)
       throw Failure(asked.exit, "the live configuration is not whole; nothing compared");
-    after = std::move(asked.responses);
+    after = answers_of(asked);
     after_name = live_name(a);
   } else {
-    after = read_capture(a.files[1], a.body);
-    after_name = a.files[1];
+    after = read_capture_file(a.files[1], a.body);
+    after_name = input_name(a.files[1]);
   }
+  const std::string before_name = input_name(a.files[0]);
+  const std::string aftermath = "; left out of the comparison on both sides";
+  const bool whole = (note_missing(before_name, before.asking, aftermath) == Exit::ok) &
+                     (note_missing(after_name, after.asking, aftermath) == Exit::ok);
+  std::set<uint32_t> left_out;
+  for (const Answers *side : {&before, &after})
+    for (const Outcome &outcome : side->asking.outcomes)
+      if (is_missing(outcome, side->asking.from_lists)) left_out.insert(outcome.sap);
+  for (Answers *side : {&before, &after})
+    std::erase_if(side->responses, [&](const Response &r) { return left_out.contains(r.sap); });
+
   std::ostringstream out;
-  bool differ = print_diff(out, configuration_of(arrange(before), a),
-                           configuration_of(arrange(after), a), a.files[0], after_name);
+  bool differ = print_diff(out, configuration_of(arrange(before.responses), a),
+                           configuration_of(arrange(after.responses), a), before_name, after_name);
   deliver(out.view(), a.output_options);
+  if (!whole) return Exit::partial;
   return differ ? Exit::differ : Exit::equal;
 }
 
@@ -347,16 +426,23 @@ int run(int argc, char **argv) {
   add_format_options(*show, a);
   show->footer(exit_codes);
 
-  CLI::App *cap = app.add_subcommand("capture", "Write one service's answer to a file");
+  CLI::App *cap =
+      app.add_subcommand("capture", "Write the services' answers to a file, as they arrived");
   add_service_options(*cap, a, "Ask ");
-  cap->add_option("-o,--output", a.output, "File to write")->required()->type_name("FILE");
+  cap->add_option("-o,--output", a.output, "File to write, - for standard output")
+      ->required()
+      ->type_name("FILE");
   cap->add_flag("--body", a.body, "Write the reassembled body instead of the chunk stream");
+  cap->add_flag("--partial", a.partial,
+                "When services are missing, write what answered anyway, after a record of "
+                "every service asked");
   cap->add_flag("-q,--quiet", a.quiet, "No progress line, no summary, no note of absent services");
   add_asking_options(*cap, a);
   cap->footer(exit_codes);
 
   CLI::App *dec = app.add_subcommand("decode", "Print a captured answer");
-  dec->add_option("file", a.input, "Captured chunk stream, or body with --body")
+  dec->add_option("file", a.input,
+                  "Capture to read (- for standard input): chunk streams, or a body with --body")
       ->required()
       ->type_name("FILE");
   dec->add_flag("--body", a.body, "The file holds a bare body");
@@ -364,7 +450,8 @@ int run(int argc, char **argv) {
   dec->footer(exit_codes);
 
   CLI::App *dif = app.add_subcommand("diff", "Compare two configurations, section by section");
-  dif->add_option("files", a.files, "Capture files: before and after, or before only")
+  dif->add_option("files", a.files,
+                  "Capture files (- for standard input): before and after, or before only")
       ->expected(1, 2)
       ->type_name("FILE");
   dif->add_flag("--body", a.body, "The files hold bare bodies");
@@ -402,7 +489,7 @@ int run(int argc, char **argv) {
     return static_cast<int>(Exit::ok);
   }
   if (manual->parsed()) {
-    const std::vector<uint8_t> page_template = read_file(manual_template);
+    const std::vector<uint8_t> page_template = read_input(manual_template);
     std::cout << manual_page(
         {reinterpret_cast<const char *>(page_template.data()), page_template.size()});
     return static_cast<int>(Exit::ok);

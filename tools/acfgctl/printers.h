@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "configuration.h"
+#include "outcome.h"
 #include "render.h"
 #include "view.h"
 
@@ -15,15 +16,17 @@ namespace acfgctl {
 // order, each heading on its line and each contribution's lines as they are.
 void print_text(std::ostream &out, const Configuration &configuration);
 
-// One JSON document: {"responses": [{"sap", "status"}], "elements": [one object per
-// element, every field, in the view's order], "problems": [...]}. Keys, key strings and
+// One JSON document: {"services": [what became of each service asked: {"sap", "state",
+// then "status" for one that answered or "reason" for one that did not}], "responses":
+// [{"sap", "status"}], "elements": [one object per element, every field, in the view's
+// order], "problems": [...]}. Keys, key strings and
 // interfaces are listed in natural order, each interface with its index and its name. A
 // command message (an element's saved one, a per-interface entry) is given as the text
 // render makes of it in "message", null when render refuses it, and as lower-case
 // hexadecimal in "message_hex". Text that is not valid UTF-8 has its bad bytes replaced by
 // U+FFFD.
-void print_json(std::ostream &out, const View &view, const InterfaceNamer &name_of,
-                const MessageRenderer &render);
+void print_json(std::ostream &out, const View &view, const Asking &asking,
+                const InterfaceNamer &name_of, const MessageRenderer &render);
 
 // A digraph with one node per element and an edge from each element to every element it
 // depends on; conditional dependencies are dashed, targets that no service sent dotted.

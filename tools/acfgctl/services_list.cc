@@ -7,7 +7,7 @@
 namespace acfgctl {
 namespace {
 
-const char *state_name(Reply::State state) {
+const char *shown_state(Reply::State state) {
   switch (state) {
     case Reply::State::answered:
       return "answers";
@@ -41,7 +41,7 @@ void print_services(std::ostream &out, std::span<const TableService> services,
     auto reply = std::find_if(replies.begin(), replies.end(),
                               [&](const Reply &r) { return r.sap == service.sap; });
     if (reply == replies.end()) continue;
-    out << row(std::to_string(service.sap), features, state_name(reply->state),
+    out << row(std::to_string(service.sap), features, shown_state(reply->state),
                std::to_string(reply->received));
   }
 }

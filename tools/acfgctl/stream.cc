@@ -137,14 +137,15 @@ Response decode_capture(std::span<const uint8_t> bytes, bool is_body) {
   return decode_stream(stream);
 }
 
-std::vector<Response> decode_captures(std::span<const uint8_t> bytes) {
+std::vector<Response> decode_captures(std::span<const uint8_t> bytes, uint64_t first_byte) {
   std::vector<Response> responses;
   std::size_t at = 0;
   do {
-    ChunkStream stream(at);
+    ChunkStream stream(first_byte + at);
     for (; at < bytes.size() && !stream.complete(); at += chunk_length(bytes, at))
       stream.add(bytes.subspan(at, chunk_length(bytes, at)));
-    if (!stream.complete()) refuse("byte " + std::to_string(bytes.size()), ACFG_E_RSP_INCOMPLETE);
+    if (!stream.complete())
+      refuse("byte " + std::to_string(first_byte + bytes.size()), ACFG_E_RSP_INCOMPLETE);
     responses.push_back(decode_stream(stream));
   } while (at < bytes.size());
   return responses;

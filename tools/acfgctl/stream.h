@@ -71,10 +71,10 @@ Response decode_stream(const ChunkStream &stream);
 // Failure(Exit::bad_stream) for a truncated or malformed one, naming the byte.
 Response decode_capture(std::span<const uint8_t> bytes, bool is_body);
 
-// Decodes a capture of one or more services: their chunk streams back to back, each
-// complete, as `capture` writes them for several services. Throws as decode_capture,
-// naming the byte of the whole.
-std::vector<Response> decode_captures(std::span<const uint8_t> bytes);
+// Decodes the chunk streams of one or more services, back to back, each complete, as
+// `capture` writes them; first_byte is where they start in the file. Throws as
+// decode_capture, naming the byte of the whole file.
+std::vector<Response> decode_captures(std::span<const uint8_t> bytes, uint64_t first_byte = 0);
 
 }  // namespace acfgctl
 
