@@ -40,10 +40,12 @@ typedef struct acfg_elem_dependency {
   struct acfg_elem_dependency *next;
 } acfg_elem_dependency;
 
-/* One element. Everything it points to is its own and is released with it; all records
- * below come from malloc/calloc/strdup (release with free) unless said otherwise, and
- * every GString is released with g_string_free(s, TRUE). The tables are created without
- * destroy functions, so the release pass frees keys and values itself:
+/* One element of a tree under the full contract (an owned tree's elements are no such
+ * records: see acfg_owned_hdl_init()). Everything it points to is its own and is released
+ * with it; all records below come from malloc/calloc/strdup (release with free) unless
+ * said otherwise, and every GString is released with g_string_free(s, TRUE). The tables
+ * are created without destroy functions, so the release pass frees keys and values
+ * itself:
  *
  *   id_table, text entries (id_kind ACFG_ID_TEXT):
  *     key   malloc'd uint32_t holding the interface index (g_int_hash, g_int_equal)
@@ -86,6 +88,9 @@ typedef struct acfg_service_info {
   /* The library's index of elems by (uuid, elem_id), so that finding an element does not
    * walk the list; null until the first element is added, freed with the tree. */
   struct acfg_elem_index *index;
+  /* The library's storage of an owned tree (acfg_owned_hdl_init()); null in a tree under
+   * the full contract of the records above. */
+  struct acfg_owned_tree *owned;
 } acfg_service_info;
 
 /* The layouts that programs built against these headers rely on, as ACFG_ABI_(32-bit
@@ -115,11 +120,12 @@ ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, next) == ACFG_ABI_(44, 72), "next at
 ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, id_kind) == ACFG_ABI_(48, 80), "id_kind at 48 (80)");
 ACFG_STATIC_ASSERT(offsetof(acfg_elem_info, made_tables) == ACFG_ABI_(52, 88),
                    "made_tables at 52 (88)");
-ACFG_STATIC_ASSERT(sizeof(acfg_service_info) == ACFG_ABI_(16, 24), "tree record is 16 (24) bytes");
+ACFG_STATIC_ASSERT(sizeof(acfg_service_info) == ACFG_ABI_(20, 32), "tree record is 20 (32) bytes");
 ACFG_STATIC_ASSERT(offsetof(acfg_service_info, status) == 0, "status at 0");
 ACFG_STATIC_ASSERT(offsetof(acfg_service_info, uuid) == 4, "uuid at 4");
 ACFG_STATIC_ASSERT(offsetof(acfg_service_info, elems) == 8, "elems at 8");
 ACFG_STATIC_ASSERT(offsetof(acfg_service_info, index) == ACFG_ABI_(12, 16), "index at 12 (16)");
+ACFG_STATIC_ASSERT(offsetof(acfg_service_info, owned) == ACFG_ABI_(16, 24), "owned at 16 (24)");
 #undef ACFG_ABI_
 
 /* Value of a key_table entry. As a table value it is malloc'd and its lines is a GString
@@ -145,6 +151,28 @@ ACFG_BEGIN_DECLS
  * it cannot be allocated. The tree is released by acfg_service_info_cleanup() (done by
  * acfg_respond()). A null out is ignored. */
 ACFG_EXPORT void acfg_hdl_init(acfg_service_info **out);
+
+/* *out receives a new, empty owned tree, or null when it cannot be allocated.
+ *
+ * An owned tree is for a generator that touches its tree only through the library's
+ * operations. The library keeps its elements, texts and keyed sections in storage of its
+ * own, laid out so that sizing, encoding and releasing the tree are short sequential
+ * scans instead of walks over scattered records and hash tables. Every operation of this
+ * header, acfg/snmp.h and acfg/render.h takes an owned tree as it takes any other, with
+ * the same arguments and statuses; acfg/encode.h's passes, acfg_respond() and
+ * acfg_service_info_cleanup() size, encode, send and release it, and its answer carries
+ * the same records in the same format. What differs:
+ *   - an element's per-interface entries, key strings and keys are sent in the order in
+ *     which each was first added (a full tree sends them in its hash tables' order);
+ *   - an operation that needs memory that cannot be had returns ACFG_E_NOMEM, also where
+ *     a full tree's GLib string would end the process, and so does one that would take
+ *     the size pass's bound past 32 bits;
+ *   - the tree's records are not for reading or writing. Its elems list stays empty, and
+ *     the element that acfg_elem_info_search() finds names the element for the library's
+ *     operations and passes only: its fields hold other things. Elements made by
+ *     acfg_elem_info_create(), and dependency records, belong to full trees only.
+ * A null out is ignored. */
+ACFG_EXPORT void acfg_owned_hdl_init(acfg_service_info **out);
 
 /* Sets the tree's default uuid. A null hdl is ignored. */
 ACFG_EXPORT void acfg_srv_default_uuid_set(acfg_service_info *hdl, uint32_t uuid);

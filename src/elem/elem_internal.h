@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "acfg/elem.h"
+#include "elem/owned_tree.h"
 
 namespace acfg {
 
@@ -14,8 +16,36 @@ inline uint32_t effective_uuid(const acfg_service_info *hdl, uint32_t uuid) {
   return uuid != 0 ? uuid : hdl->uuid;
 }
 
-// Appends 2 blanks per level to text, the level capped at ACFG_INDENT_MAX.
+// The 2 blanks per level of an indentation, the level capped at ACFG_INDENT_MAX.
+std::string_view indent_blanks(uint32_t level);
+
+// Appends indent_blanks(level) to text.
 void indent_append(GString *text, uint32_t level);
+
+// The words that elements of both kinds of tree have, wherever each kind keeps them.
+inline void flags_or(acfg_elem_info *elem, uint32_t bits) {
+  if (owned::Elem *o = owned::of(elem))
+    o->header[owned::kFlags] |= bits;
+  else
+    elem->flags |= bits;
+}
+
+inline void is_tlv_set(acfg_elem_info *elem, uint32_t is_tlv) {
+  if (owned::Elem *o = owned::of(elem))
+    o->header[owned::kIsTlv] = is_tlv;
+  else
+    elem->is_tlv = is_tlv;
+}
+
+inline uint32_t elem_id_of(const acfg_elem_info *elem) {
+  if (const owned::Elem *o = owned::of(elem)) return o->header[owned::kElemId];
+  return elem->elem_id;
+}
+
+inline acfg_id_kind id_kind_of(const acfg_elem_info *elem) {
+  if (const owned::Elem *o = owned::of(elem)) return static_cast<acfg_id_kind>(o->id_kind);
+  return elem->id_kind;
+}
 
 // acfg_elem_info_search on element (default uuid, elem_id); ACFG_E_INVALID for a null hdl.
 uint32_t elem_find(acfg_service_info *hdl, uint32_t elem_id, acfg_elem_info **out);

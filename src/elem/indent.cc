@@ -19,11 +19,16 @@ constexpr std::array<char, kBlanksMax> kBlanks = make_blanks();
 
 namespace acfg {
 
-void indent_append(GString *text, uint32_t level) {
+std::string_view indent_blanks(uint32_t level) {
   // A deeper level is capped rather than refused: the line keeps its text, only its
   // indentation stops growing, and no operation gains a failure of its own for it.
   const uint32_t capped = level < ACFG_INDENT_MAX ? level : ACFG_INDENT_MAX;
-  if (capped != 0) g_string_append_len(text, kBlanks.data(), 2 * static_cast<gssize>(capped));
+  return {kBlanks.data(), 2 * size_t{capped}};
+}
+
+void indent_append(GString *text, uint32_t level) {
+  const std::string_view blanks = indent_blanks(level);
+  if (!blanks.empty()) g_string_append_len(text, blanks.data(), static_cast<gssize>(blanks.size()));
 }
 
 }  // namespace acfg

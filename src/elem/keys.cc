@@ -8,6 +8,7 @@
 
 #include "acfg/elem.h"
 #include "elem/elem_internal.h"
+#include "elem/owned_ops.h"
 #include "trace/trace.h"
 
 namespace {
@@ -20,7 +21,10 @@ namespace acfg {
 
 uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, const char *lines,
                          size_t lines_len) {
-  if (g_hash_table_lookup(elem->key_table, key) == nullptr) {
+  if (owned::Elem *o = owned::of(elem)) {
+    if (const uint32_t added = owned::key_add(*o, key, id, lines, lines_len); added != ACFG_OK)
+      return added;
+  } else if (g_hash_table_lookup(elem->key_table, key) == nullptr) {
     char *key_copy = strdup(key);
     if (key_copy == nullptr) {
       acfg_trace("ACFG:(key_add_indent) NO MEMORY ");
@@ -35,8 +39,8 @@ uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, con
     info->lines = g_string_new_len(lines, static_cast<gssize>(lines_len));
     g_hash_table_insert(elem->key_table, key_copy, info);
   }
-  elem->is_tlv = 0;
-  acfg_trace("ACFG: Added(%s) as key as Elem:%d", key, elem->elem_id);
+  is_tlv_set(elem, 0);
+  acfg_trace("ACFG: Added(%s) as key as Elem:%d", key, elem_id_of(elem));
   return ACFG_OK;
 }
 
@@ -79,20 +83,29 @@ uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, 
   acfg_elem_info *elem = nullptr;
   const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
-  auto *gathered = static_cast<GString *>(g_hash_table_lookup(elem->keystr_table, key));
-  if (gathered == nullptr) {
-    char *key_copy = strdup(key);
-    if (key_copy == nullptr) {
-      acfg_trace("ACFG:(key_str_add_indent) NO MEMORY ");
-      return ACFG_E_NOMEM;
+  const char *gathered = nullptr;
+  if (acfg::owned::Elem *o = acfg::owned::of(elem)) {
+    if (const uint32_t added =
+            acfg::owned::key_str_add(*o, key, acfg::indent_blanks(level), text, &gathered);
+        added != ACFG_OK)
+      return added;
+  } else {
+    auto *entry = static_cast<GString *>(g_hash_table_lookup(elem->keystr_table, key));
+    if (entry == nullptr) {
+      char *key_copy = strdup(key);
+      if (key_copy == nullptr) {
+        acfg_trace("ACFG:(key_str_add_indent) NO MEMORY ");
+        return ACFG_E_NOMEM;
+      }
+      entry = g_string_sized_new(kKeyTextRoom);
+      g_hash_table_insert(elem->keystr_table, key_copy, entry);
     }
-    gathered = g_string_sized_new(kKeyTextRoom);
-    g_hash_table_insert(elem->keystr_table, key_copy, gathered);
+    acfg::indent_append(entry, level);
+    g_string_append(entry, text);
+    gathered = entry->str;
   }
-  acfg::indent_append(gathered, level);
-  g_string_append(gathered, text);
-  elem->is_tlv = 0;
+  acfg::is_tlv_set(elem, 0);
   acfg_trace("ACFG: Added(%s) to key:%s for Elem:%d", text, key, elem_id);
-  acfg_trace("ACFG: Added(%s) to key:%s for Elem:%d", gathered->str, key, elem_id);
+  acfg_trace("ACFG: Added(%s) to key:%s for Elem:%d", gathered, key, elem_id);
   return ACFG_OK;
 }

@@ -4,6 +4,7 @@
 
 #include "acfg/elem.h"
 #include "elem/elem_internal.h"
+#include "elem/owned_ops.h"
 #include "trace/trace.h"
 
 namespace {
@@ -25,8 +26,14 @@ uint32_t acfg_elem_str_add_indent_internal(acfg_service_info *hdl, uint32_t uuid
   acfg_elem_info *elem = nullptr;
   const uint32_t status = acfg::elem_find_traced(hdl, uuid, elem_id, &elem);
   if (status != ACFG_OK) return status;
-  acfg::indent_append(elem->text, indent);
-  g_string_append(elem->text, str);
+  if (acfg::owned::Elem *o = acfg::owned::of(elem)) {
+    if (const uint32_t added = acfg::owned::text_add(*o, acfg::indent_blanks(indent), str);
+        added != ACFG_OK)
+      return added;
+  } else {
+    acfg::indent_append(elem->text, indent);
+    g_string_append(elem->text, str);
+  }
   acfg_trace("ACFG: Added(%s) to UUID:%d Elem:%d", str, uuid, elem_id);
   return ACFG_OK;
 }

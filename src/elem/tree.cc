@@ -5,12 +5,15 @@
 // finds elements without walking it, so that building a tree of n elements costs n, not
 // n squared. Records are allocated with the C library so that exhaustion comes back as
 // ACFG_E_NOMEM instead of aborting the service; records, tables and texts come from the
-// reuse cache of released trees first (reuse_cache.h).
+// reuse cache of released trees first (reuse_cache.h). An owned tree keeps its elements
+// in storage of its own (owned_tree.h); each operation here hands it on once it has
+// checked its arguments.
 #include <cstdlib>
 
 #include "acfg/elem.h"
 #include "elem/elem_index.h"
 #include "elem/elem_internal.h"
+#include "elem/owned_ops.h"
 #include "elem/reuse_cache.h"
 #include "trace/trace.h"
 
@@ -42,6 +45,10 @@ void acfg_hdl_init(acfg_service_info **out) {
   *out = static_cast<acfg_service_info *>(std::calloc(1, sizeof(acfg_service_info)));
 }
 
+void acfg_owned_hdl_init(acfg_service_info **out) {
+  if (out != nullptr) *out = acfg::owned::tree_new();
+}
+
 void acfg_srv_default_uuid_set(acfg_service_info *hdl, uint32_t uuid) {
   if (hdl != nullptr) hdl->uuid = uuid;
 }
@@ -67,7 +74,8 @@ acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_id, uint32_t 
 uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                                acfg_elem_info **out) {
   if (hdl == nullptr || out == nullptr) return ACFG_E_INVALID;
-  acfg_elem_info *elem = acfg::elem_index_find(hdl, uuid, elem_id);
+  acfg_elem_info *elem = hdl->owned != nullptr ? acfg::owned::elem_find(*hdl->owned, uuid, elem_id)
+                                               : acfg::elem_index_find(hdl, uuid, elem_id);
   if (elem == nullptr) return ACFG_E_NOT_FOUND;
   *out = elem;
   return ACFG_OK;
@@ -78,14 +86,20 @@ uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id, 
   const uint32_t found = acfg_elem_info_search(hdl, uuid, elem_id, &existing);
   if (found == ACFG_OK) return ACFG_E_EXISTS;
   if (found != ACFG_E_NOT_FOUND) return found;
-  // The index's room comes first, so that once the element exists nothing can fail.
-  if (!acfg::elem_index_reserve(hdl)) return ACFG_E_NOMEM;
-  acfg_elem_info *elem = acfg_elem_info_create(uuid, elem_id, elem_arg, hdl->elems);
-  if (elem == nullptr) return ACFG_E_NOMEM;
+  if (hdl->owned != nullptr) {
+    if (const uint32_t added = acfg::owned::elem_add(*hdl->owned, uuid, elem_id, elem_arg);
+        added != ACFG_OK)
+      return added;
+  } else {
+    // The index's room comes first, so that once the element exists nothing can fail.
+    if (!acfg::elem_index_reserve(hdl)) return ACFG_E_NOMEM;
+    acfg_elem_info *elem = acfg_elem_info_create(uuid, elem_id, elem_arg, hdl->elems);
+    if (elem == nullptr) return ACFG_E_NOMEM;
+    hdl->elems = elem;
+    acfg::elem_index_add(hdl, elem);
+  }
   // The default uuid is taken only once the element is in, so a failed add changes nothing.
   if (hdl->uuid == 0) hdl->uuid = uuid;
-  hdl->elems = elem;
-  acfg::elem_index_add(hdl, elem);
   return ACFG_OK;
 }
 
@@ -93,7 +107,7 @@ uint32_t acfg_elem_property_set(acfg_service_info *hdl, uint32_t elem_id, uint32
   acfg_elem_info *elem = nullptr;
   const uint32_t status = acfg::elem_find(hdl, elem_id, &elem);
   if (status != ACFG_OK) return status;
-  elem->flags |= bits;
+  acfg::flags_or(elem, bits);
   return ACFG_OK;
 }
 
@@ -117,11 +131,17 @@ uint32_t acfg_elem_dependency_add_internal(acfg_service_info *hdl, uint32_t uuid
   acfg_elem_info *elem = nullptr;
   const uint32_t status = acfg::elem_find_traced(hdl, uuid, elem_id, &elem);
   if (status != ACFG_OK) return status;
-  acfg_elem_dependency *dep =
-      acfg_elem_dependency_create(dep_uuid, dep_elem_id, conditional, elem->deps);
-  if (dep == nullptr) return ACFG_E_NOMEM;
-  elem->deps = dep;
-  if (conditional == 1) elem->flags |= ACFG_ELEM_FLAG_COND_DEP;
+  if (acfg::owned::Elem *o = acfg::owned::of(elem)) {
+    if (const uint32_t added = acfg::owned::dep_add(*o, dep_uuid, dep_elem_id, conditional);
+        added != ACFG_OK)
+      return added;
+  } else {
+    acfg_elem_dependency *dep =
+        acfg_elem_dependency_create(dep_uuid, dep_elem_id, conditional, elem->deps);
+    if (dep == nullptr) return ACFG_E_NOMEM;
+    elem->deps = dep;
+  }
+  if (conditional == 1) acfg::flags_or(elem, ACFG_ELEM_FLAG_COND_DEP);
   return ACFG_OK;
 }
 

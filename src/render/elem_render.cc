@@ -6,6 +6,7 @@
 #include "acfg/trace.h"
 #include "elem/elem_internal.h"
 #include "elem/key_line.h"
+#include "elem/owned_ops.h"
 #include "platform/cli.h"
 #include "render/handle.h"
 #include "render/slot.h"
@@ -67,11 +68,16 @@ uint32_t acfg_elem_tlv_add_indent_old(acfg_service_info *service, uint32_t elem_
     const uint32_t traced = acfg::trace_rendering(msg, len);
     if (traced != ACFG_OK) return traced;
   }
-  void *const copy = acfg::copy_with_room(msg, len);
-  std::free(elem->rxh);
-  elem->rxh = copy;
-  if (copy == nullptr) return ACFG_E_NOMEM;
-  elem->is_tlv = 1;
+  if (acfg::owned::Elem *o = acfg::owned::of(elem)) {
+    if (const uint32_t saved = acfg::owned::saved_copy_store(*o, msg, len); saved != ACFG_OK)
+      return saved;
+  } else {
+    void *const copy = acfg::copy_with_room(msg, len);
+    std::free(elem->rxh);
+    elem->rxh = copy;
+    if (copy == nullptr) return ACFG_E_NOMEM;
+  }
+  acfg::is_tlv_set(elem, 1);
   cli_tlv_vars_reset();
   acfg_tlv_hdl_delete(hdl);
   return ACFG_OK;

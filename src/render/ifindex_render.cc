@@ -4,6 +4,8 @@
 
 #include "acfg/render.h"
 #include "acfg/trace.h"
+#include "elem/elem_internal.h"
+#include "elem/owned_ops.h"
 #include "platform/cli.h"
 #include "render/cmd_msg.h"
 #include "render/handle.h"
@@ -53,8 +55,8 @@ uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info *service, u
   acfg_elem_info *elem = nullptr;
   const uint32_t found = acfg_elem_info_search(service, service->uuid, elem_id, &elem);
   if (found != ACFG_OK) return found;
-  if (elem->id_kind == ACFG_ID_TEXT) return ACFG_E_KIND;
-  elem->is_tlv = 1;
+  if (acfg::id_kind_of(elem) == ACFG_ID_TEXT) return ACFG_E_KIND;
+  acfg::is_tlv_set(elem, 1);
   if (acfg_trcmux_dbg_elem != 0) {
     if (message == nullptr) {
       acfg_trace("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: no payload\n");
@@ -75,10 +77,17 @@ uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info *service, u
     acfg::diag_out("ERROR: acfg_elem_ifindex_tlv_add_indent_internal: bad message\n");
     return ACFG_E_BAD_MESSAGE;
   }
-  const uint32_t stored = entry_store(elem, ifindex, message, acfg::cmd_msg::length(message));
-  if (stored != ACFG_OK) return stored;
-  elem->flags |= ACFG_ELEM_FLAG_PER_INTF;
-  elem->id_kind = ACFG_ID_MSG;
+  const uint32_t len = acfg::cmd_msg::length(message);
+  if (acfg::owned::Elem *o = acfg::owned::of(elem)) {
+    if (const uint32_t stored = acfg::owned::message_entry_store(*o, ifindex, message, len);
+        stored != ACFG_OK)
+      return stored;
+  } else {
+    if (const uint32_t stored = entry_store(elem, ifindex, message, len); stored != ACFG_OK)
+      return stored;
+    elem->id_kind = ACFG_ID_MSG;
+  }
+  acfg::flags_or(elem, ACFG_ELEM_FLAG_PER_INTF);
   return ACFG_OK;
 }
 

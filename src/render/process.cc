@@ -9,6 +9,7 @@
 #include "acfg/render.h"
 #include "acfg/trace.h"
 #include "elem/elem_internal.h"
+#include "elem/owned_ops.h"
 #include "render/handle.h"
 #include "trace/trace.h"
 
@@ -24,13 +25,17 @@ uint32_t acfg_process_tlv_handle(acfg_service_info *service, uint32_t elem_id, a
   if (len == 0) return ACFG_E_BAD_MESSAGE;
   acfg_trace("ACFG: acfg_process_tlv_handle: msg len (%d)\n", len + ACFG_TLV_COPY_ROOM);
   const cli_msg_hdr *const msg = acfg::tx_message(hdl);
-  if (elem->rxh != nullptr) {
+  acfg::owned::Elem *const owned = acfg::owned::of(elem);
+  if (owned != nullptr ? acfg::owned::saved_copy_held(*owned) : elem->rxh != nullptr)
     acfg_trace("ACFG: acfg_process_tlv_handle:  Freeing previous rxh\n");
+  if (owned != nullptr) {
+    if (const uint32_t saved = acfg::owned::saved_copy_store(*owned, msg, len); saved != ACFG_OK)
+      return saved;
+  } else {
     std::free(elem->rxh);
-    elem->rxh = nullptr;
+    elem->rxh = acfg::copy_with_room(msg, len);
+    if (elem->rxh == nullptr) return ACFG_E_NOMEM;
   }
-  elem->rxh = acfg::copy_with_room(msg, len);
-  if (elem->rxh == nullptr) return ACFG_E_NOMEM;
 
   alignas(16) unsigned char copy[acfg::kRenderCopyMax];
   acfg::render_copy_fill(copy, msg, len);

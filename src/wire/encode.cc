@@ -44,6 +44,7 @@
 #include "wire/body_layout.h"
 #include "wire/gstr.h"
 #include "wire/id_entries.h"
+#include "wire/owned_passes.h"
 #include "wire/prefetch.h"
 #include "wire/record.h"
 
@@ -82,6 +83,7 @@ void walk(GHashTable *table, GHFunc walker, acfg_filter_ctx ctx) {
 }  // namespace
 
 void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t capacity) {
+  if (hdl->owned != nullptr) return acfg::owned::tree_encode(*hdl->owned, array, capacity);
   acfg::wire::Lookahead ahead(hdl->elems);
   for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
     ahead.step();
@@ -90,6 +92,8 @@ void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t cap
 }
 
 void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
+  if (const acfg::owned::Elem *owned = acfg::owned::of(elem))
+    return acfg::owned::elem_encode(*owned, array, capacity);
   const acfg_filter_ctx ctx{ACFG_TLV_ELEM, array, capacity};
   namespace layout = acfg::wire::layout;
   uint32_t header[layout::kElemWords];
@@ -112,6 +116,8 @@ void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capac
 }
 
 void acfg_elem_dependency_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
+  if (const acfg::owned::Elem *owned = acfg::owned::of(elem))
+    return acfg::owned::deps_encode(*owned, array, capacity);
   for (const acfg_elem_dependency *dep = elem->deps; dep != nullptr; dep = dep->next) {
     namespace layout = acfg::wire::layout;
     uint32_t value[layout::kDepWords];

@@ -9,6 +9,7 @@
 #include "trace/trace.h"
 #include "wire/gstr.h"
 #include "wire/id_entries.h"
+#include "wire/owned_passes.h"
 #include "wire/prefetch.h"
 #include "wire/record.h"
 
@@ -34,6 +35,7 @@ void table_size_add(GHashTable *table, GHFunc walker, uint32_t *total) {
 }  // namespace
 
 uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl) {
+  if (hdl->owned != nullptr) return acfg::owned::tree_size(*hdl->owned);
   uint32_t total = 0;
   acfg::wire::Lookahead ahead(hdl->elems);
   for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
@@ -44,6 +46,7 @@ uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl) {
 }
 
 uint32_t acfg_element_info_tlv_size_get(acfg_elem_info *elem) {
+  if (const acfg::owned::Elem *owned = acfg::owned::of(elem)) return acfg::owned::elem_size(*owned);
   uint32_t total = record_room(ACFG_TLV_ELEM_LEN) + acfg_elem_dependency_info_tlv_size_get(elem);
   total += text_room(acfg::gstr::length(elem->text));
   if (elem->rxh != nullptr) total += record_room(acfg::cmd_msg::saved_copy_length(elem->rxh));
@@ -57,6 +60,7 @@ uint32_t acfg_element_info_tlv_size_get(acfg_elem_info *elem) {
 }
 
 uint32_t acfg_elem_dependency_info_tlv_size_get(acfg_elem_info *elem) {
+  if (const acfg::owned::Elem *owned = acfg::owned::of(elem)) return acfg::owned::deps_size(*owned);
   uint32_t total = 0;
   for (const acfg_elem_dependency *dep = elem->deps; dep != nullptr; dep = dep->next)
     total += record_room(ACFG_TLV_DEPENDENCY_LEN);

@@ -3,6 +3,7 @@
 
 #include "acfg/encode.h"
 #include "elem/elem_index.h"
+#include "elem/owned_ops.h"
 #include "elem/reuse_cache.h"
 #include "render/cmd_msg.h"
 #include "wire/id_entries.h"
@@ -33,6 +34,7 @@ gboolean release_message_entry(gpointer key, gpointer value, gpointer unused) {
 
 void acfg_service_info_cleanup(acfg_service_info *hdl) {
   if (hdl == nullptr) return;
+  if (hdl->owned != nullptr) return acfg::owned::tree_free(hdl);
   acfg_elem_info *elem = hdl->elems;
   acfg::wire::Lookahead ahead(elem);
   while (elem != nullptr) {
@@ -46,7 +48,8 @@ void acfg_service_info_cleanup(acfg_service_info *hdl) {
 }
 
 void acfg_element_info_cleanup(acfg_elem_info *elem) {
-  if (elem == nullptr) return;
+  // An owned tree's element goes with its tree.
+  if (elem == nullptr || acfg::owned::of(elem) != nullptr) return;
   using acfg::reuse::Keys;
   acfg::reuse::Cache &cache = acfg::reuse::local();
   acfg_elem_dependency_cleanup(elem);
@@ -63,6 +66,7 @@ void acfg_element_info_cleanup(acfg_elem_info *elem) {
 
 void acfg_elem_dependency_cleanup(acfg_elem_info *elem) {
   if (elem == nullptr) return;
+  if (acfg::owned::Elem *owned = acfg::owned::of(elem)) return acfg::owned::deps_clear(*owned);
   acfg::reuse::Cache &cache = acfg::reuse::local();
   acfg_elem_dependency *dep = elem->deps;
   while (dep != nullptr) {

@@ -27,9 +27,10 @@ struct TreeRelease {
 };
 using Tree = std::unique_ptr<acfg_service_info, TreeRelease>;
 
-inline Tree tree_new() {
+// A new tree from init: acfg_hdl_init, or acfg_owned_hdl_init for an owned tree.
+inline Tree tree_new(void (*init)(acfg_service_info **) = acfg_hdl_init) {
   acfg_service_info *hdl = nullptr;
-  acfg_hdl_init(&hdl);
+  init(&hdl);
   EXPECT_NE(hdl, nullptr);
   return Tree(hdl);
 }

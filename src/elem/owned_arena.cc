@@ -1,0 +1,113 @@
+// The storage of an owned tree (see owned_arena.h).
+//
+// A shared block hands out nothing below offset kSharedStart, so an offset of 0 marks an
+// allocation with a block of its own, and Ref 0, offset 0 of the first block, names
+// nothing.
+#include "elem/owned_arena.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace acfg::owned {
+
+namespace {
+
+constexpr uint32_t kSharedStart = 8;
+constexpr uint32_t kBlockCountMax = 1u << (32 - Arena::kOffsetBits);
+
+uint32_t aligned(uint32_t at, uint32_t align) {
+  return (at + align - 1) & ~(align - 1);
+}
+
+}  // namespace
+
+void Arena::init(void *first, uint32_t size) {
+  blocks_ = inline_;
+  table_room_ = kInlineTable;
+  blocks_[0] = static_cast<unsigned char *>(first);
+  count_ = 1;
+  tail_block_ = 0;
+  tail_used_ = kSharedStart;
+  tail_size_ = size;
+}
+
+bool Arena::block_add(unsigned char *block, size_t size, bool shared) {
+  if (count_ == kBlockCountMax) return false;
+  if (count_ == table_room_) {
+    const uint32_t room = std::min(2 * table_room_, kBlockCountMax);
+    void *grown = blocks_ == inline_ ? std::malloc(room * sizeof *blocks_)
+                                     : std::realloc(blocks_, room * sizeof *blocks_);
+    if (grown == nullptr) return false;
+    if (blocks_ == inline_) std::memcpy(grown, inline_, sizeof inline_);
+    blocks_ = static_cast<unsigned char **>(grown);
+    table_room_ = room;
+  }
+  blocks_[count_] = block;
+  if (shared) {
+    tail_block_ = count_;
+    tail_used_ = kSharedStart;
+    tail_size_ = static_cast<uint32_t>(size);
+  }
+  ++count_;
+  return true;
+}
+
+Ref Arena::alloc(size_t n, uint32_t align) {
+  if (n > kBlockMax - kSharedStart) {
+    auto *block = static_cast<unsigned char *>(std::malloc(n));
+    if (block == nullptr) return 0;
+    const Ref at = count_ << kOffsetBits;
+    if (!block_add(block, n, false)) {
+      std::free(block);
+      return 0;
+    }
+    return at;
+  }
+  const auto size = static_cast<uint32_t>(n);
+  uint32_t at = aligned(tail_used_, align);
+  if (at > tail_size_ || size > tail_size_ - at) {
+    // Each shared block doubles the last, up to kBlockMax, and holds at least this one.
+    uint32_t grown = grown_ == 0 ? kFirstGrown : std::min(2 * grown_, kBlockMax);
+    while (grown - kSharedStart < size) grown *= 2;
+    auto *block = static_cast<unsigned char *>(std::malloc(grown));
+    if (block == nullptr) return 0;
+    if (!block_add(block, grown, true)) {
+      std::free(block);
+      return 0;
+    }
+    grown_ = grown;
+    at = aligned(tail_used_, align);
+  }
+  tail_used_ = at + size;
+  return tail_block_ << kOffsetBits | at;
+}
+
+bool Arena::extend(Ref at, uint32_t room, uint32_t more) {
+  if (at >> kOffsetBits != tail_block_ || (at & kOffsetMask) + room != tail_used_ ||
+      more > tail_size_ - tail_used_)
+    return false;
+  tail_used_ += more;
+  return true;
+}
+
+bool Arena::resize_alone(Ref at, size_t n) {
+  void *resized = std::realloc(blocks_[at >> kOffsetBits], n);
+  if (resized == nullptr) return false;
+  blocks_[at >> kOffsetBits] = static_cast<unsigned char *>(resized);
+  return true;
+}
+
+void Arena::drop_alone(Ref at) {
+  std::free(blocks_[at >> kOffsetBits]);
+  blocks_[at >> kOffsetBits] = nullptr;
+}
+
+void Arena::release() {
+  for (uint32_t b = 1; b < count_; ++b) std::free(blocks_[b]);
+  if (blocks_ != inline_) std::free(blocks_);
+  blocks_ = nullptr;
+  count_ = 0;
+}
+
+}  // namespace acfg::owned
