@@ -110,6 +110,15 @@ socklen_t msg_socket_address(uint32_t node, uint32_t sap, struct sockaddr_un *ad
  * belongs to the thread and changes with its next msg_open(). */
 const char *msg_open_failure(void);
 
+/* The SAPs bound in the current domain: those whose socket a live process of the calling
+ * user holds, found in the domain's directory, so that a requester can ask every service
+ * that runs. Writes up to room of them to saps, in ascending order, and returns how many
+ * are bound; when that is more than room, call again with more room. 0 when the
+ * directory does not exist yet. -1 with errno EINVAL for null saps with a room, or the
+ * error of a directory that cannot be used (EACCES when it is not the calling user's own;
+ * msg_open_failure() then says why). */
+int msg_domain_saps_get(uint32_t *saps, uint32_t room);
+
 /* For a program that owns its domain, such as a test run, at its very end: removes from
  * the current domain's directory the socket files of the handles that the calling
  * process never closed, and every socket file of the calling user that no socket holds

@@ -356,6 +356,14 @@ void release_sap(const char *dir, const char *name, bool last) {
   if (last) rmdir(dir);  // fails, harmlessly, while sockets are left in it
 }
 
+bool is_bound(const char *dir, const char *name) {
+  sockaddr_un addr;
+  const socklen_t length = address(dir, name, &addr);
+  struct stat st;
+  return length != 0 && lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode) &&
+         st.st_uid == geteuid() && !is_stale(addr, length);
+}
+
 void tidy(const char *dir) {
   const KeepFailureText keep;
   const Lock lock(dir, Lock::kExisting);

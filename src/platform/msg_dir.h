@@ -65,6 +65,9 @@ void unlink_if_stale(const char *dir, const char *name);
 // the failure text as it was; without the lock in time it leaves both for the next open.
 void release_sap(const char *dir, const char *name, bool last);
 
+// Whether dir/name is a socket of the calling user that a live process holds.
+bool is_bound(const char *dir, const char *name);
+
 // Removes the socket files in dir that no socket holds any more, then dir when it is empty.
 void tidy(const char *dir);
 

@@ -139,10 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
         Several{"AskedOnceEach", "show-run --sap 2001,2001 --quiet", 0, tree_text, ""}),
     [](const testing::TestParamInfo<Several> &param) { return std::string(param.param.name); });
 
-TEST_F(Switch, ServicesListsTheShowTablesAndWhoAnswers) {
-  Service ports(26, "tree", 5), stuck(296, "silent");
+// services lists the show tables' services and those bound on other SAPs of the domain,
+// and exits as show-run would: 0 only when every service that counts answers.
+TEST_F(Switch, ServicesListsWhatRunsAndWhetherItAnswers) {
+  Service ports(26, "tree", 5), stuck(296, "silent"), unlisted(7000, "tree", 9),
+      bad(7001, "malformed");
+  const std::string malformed_reason =
+      "service 7001: byte 24 (body byte 8): response: malformed record in the body";
   Outcome r = run("services --timeout 300");
-  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.exit, 10) << r.err;
   EXPECT_TRUE(
       r.out.starts_with("SAP    FEATURES             STATE        BYTES\n"
                         "357    1                    not running  0\n"))
@@ -153,9 +158,74 @@ TEST_F(Switch, ServicesListsTheShowTablesAndWhoAnswers) {
       << r.out;
   EXPECT_NE(r.out.find("\n296    6,8,10,11,12,15,16   times out    0\n"), std::string::npos)
       << r.out;
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 32);  // the heading and 31 services
+  EXPECT_TRUE(r.out.ends_with("\n7000   -                    answers      " +
+                              std::to_string(answer_bytes(7000)) +
+                              "\n"
+                              "7001   -                    fails        36\n"))
+      << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 34);  // heading, 31 listed, 2 bound
   EXPECT_EQ(r.err,
-            "acfgctl: service 296 sent no complete answer within 300 ms (0 bytes received)\n");
+            "acfgctl: service 296 sent no complete answer within 300 ms (0 bytes received)\n"
+            "acfgctl: " +
+                malformed_reason + "\n");
+
+  // Services named are expected to answer, as systemctl is-active expects units to run.
+  Outcome one = run("services --sap 7000");
+  EXPECT_EQ(one.exit, 0) << one.err;
+  EXPECT_EQ(one.out,
+            "SAP    FEATURES             STATE        BYTES\n"
+            "7000   -                    answers      " +
+                std::to_string(answer_bytes(7000)) + "\n");
+  EXPECT_EQ(run("services --sap 2099").exit, 3);
+  EXPECT_EQ(run("services --sap 296 --timeout 300").exit, 4);
+
+  Outcome json = run("services --sap 26,2099,296,7001 --timeout 300 --json");
+  EXPECT_EQ(json.exit, 10);
+  const nlohmann::json expected = {
+      {"services",
+       {{{"sap", 26},
+         {"features", {4}},
+         {"state", "answered"},
+         {"status", 0},
+         {"bytes", answer_bytes(26)}},
+        {{"sap", 2099},
+         {"features", nlohmann::json::array()},
+         {"state", "absent"},
+         {"reason", "no service listens at SAP 2099" + where_looked()},
+         {"bytes", 0}},
+        {{"sap", 296},
+         {"features", {6, 8, 10, 11, 12, 15, 16}},
+         {"state", "timed_out"},
+         {"reason", "service 296 sent no complete answer within 300 ms (0 bytes received)"},
+         {"bytes", 0}},
+        {{"sap", 7001},
+         {"features", nlohmann::json::array()},
+         {"state", "failed"},
+         {"reason", malformed_reason},
+         {"bytes", 36}}}}};
+  EXPECT_EQ(nlohmann::json::parse(json.out), expected) << json.out;
+}
+
+// --all asks the services bound on SAPs that no table names, beside the tables' own; a
+// bound service that does not answer is missing, one of the tables that is not running is
+// not. --exclude-sap leaves a service out of the asking.
+TEST_F(Acfgctl, AllFindsServicesWhereTheyLive) {
+  Service unlisted(7000, "tree", 5);
+  Outcome found = run("show-run --all --quiet");
+  EXPECT_EQ(found.exit, 0) << found.err;
+  EXPECT_EQ(found.out, tree_text);
+
+  Outcome excluded = run("show-run --all --quiet --exclude-sap 7000");
+  EXPECT_EQ(excluded.exit, 9) << excluded.err;
+  EXPECT_EQ(excluded.out, "");
+  EXPECT_EQ(run("show-run --sap 7000 --exclude-sap 7000").exit, 2);
+
+  Service stuck(7001, "silent");
+  Outcome hung = run("show-run --all --quiet --timeout 300");
+  EXPECT_EQ(hung.exit, 10);
+  EXPECT_EQ(hung.out, tree_text);
+  EXPECT_EQ(hung.err,
+            "acfgctl: service 7001 sent no complete answer within 300 ms (0 bytes received)\n");
 }
 
 // Before and after an operator's change, as two captures and as a capture and the live

@@ -100,6 +100,15 @@ Json problem_json(const Problem &problem) {
 
 }  // namespace
 
+Json outcome_json(const Outcome &outcome, const Response *response) {
+  Json service = {{"sap", outcome.sap}, {"state", state_name(outcome.state)}};
+  if (outcome.state != ServiceState::answered)
+    service["reason"] = outcome.reason;
+  else if (response != nullptr)
+    service["status"] = response->status;
+  return service;
+}
+
 void print_json(std::ostream &out, const View &view, const Asking &asking,
                 const InterfaceNamer &name_of, const MessageRenderer &render) {
   Json services = Json::array(), responses = Json::array(), elements = Json::array(),
@@ -107,12 +116,11 @@ void print_json(std::ostream &out, const View &view, const Asking &asking,
   // The services that answered are those of the responses, in the same order.
   std::size_t next_response = 0;
   for (const Outcome &outcome : asking.outcomes) {
-    Json service = {{"sap", outcome.sap}, {"state", state_name(outcome.state)}};
-    if (outcome.state != ServiceState::answered)
-      service["reason"] = outcome.reason;
-    else if (next_response < view.responses.size())
-      service["status"] = view.responses[next_response++]->status;
-    services.push_back(std::move(service));
+    const bool answered = outcome.state == ServiceState::answered;
+    const Response *response = answered && next_response < view.responses.size()
+                                   ? view.responses[next_response++]
+                                   : nullptr;
+    services.push_back(outcome_json(outcome, response));
   }
   for (const Response *response : view.responses)
     responses.push_back({{"sap", response->sap}, {"status", response->status}});

@@ -94,8 +94,10 @@ void add_filter_options(CLI::App &command, Arguments &a) {
 void add_service_options(CLI::App &command, Arguments &a, const std::string &role) {
   auto *sap =
       command.add_option("--sap", a.saps, role + "the services of these SAPs, as 2001,2002");
-  auto *all =
-      command.add_flag("--all", a.all, role + "every service of the show tables")->excludes(sap);
+  auto *all = command
+                  .add_flag("--all", a.all,
+                            role + "every service of the show tables and the transport domain")
+                  ->excludes(sap);
   command
       .add_option("--feature", a.feature, role + "the services of one feature of the show tables")
       ->excludes(sap)
@@ -204,16 +206,44 @@ AskOptions ask_options(const Arguments &a) {
   return options;
 }
 
-// The SAPs that show-run names: a list, or the services of the show tables.
-std::vector<uint32_t> saps_of(const Arguments &a) {
-  if (!a.all && !a.feature) return parse_number_list(a.saps, 1, UINT32_MAX, 256, "--sap");
-  std::vector<uint32_t> saps;
-  for (const TableService &service : table_services(a.feature)) saps.push_back(service.sap);
-  if (saps.empty())
+// The services that a command names, with the features the show tables give them: a
+// list, those of one feature, or with --all (and for `services` by default) every service
+// of the tables and of the transport domain. Those of --exclude-sap are not asked.
+std::vector<TableService> services_of(const Arguments &a, const Filters &filters) {
+  std::vector<TableService> services;
+  if (a.feature) {
+    services = table_services(a.feature);
+  } else if (a.all || a.saps.empty()) {
+    services = all_services();
+  } else {
+    const std::vector<TableService> tables = table_services();
+    for (uint32_t sap : parse_number_list(a.saps, 1, UINT32_MAX, 256, "--sap")) {
+      auto listed = std::find_if(tables.begin(), tables.end(),
+                                 [&](const TableService &t) { return t.sap == sap; });
+      services.push_back(listed != tables.end() ? *listed : TableService{sap, {}});
+    }
+  }
+  const std::size_t named = services.size();
+  std::erase_if(services, [&](const TableService &service) {
+    const auto &excluded = filters.excluded_saps;
+    return std::find(excluded.begin(), excluded.end(), service.sap) != excluded.end();
+  });
+  if (services.empty())
     throw Failure(Exit::usage,
-                  a.feature ? "--feature: no service serves feature " + std::to_string(*a.feature)
-                            : std::string("the show tables name no service"));
+                  named > 0   ? std::string("--exclude-sap leaves no service to ask")
+                  : a.feature ? "--feature: no service serves feature " + std::to_string(*a.feature)
+                              : std::string("no service is listed or bound"));
+  return services;
+}
+
+std::vector<uint32_t> saps_of(const std::vector<TableService> &services) {
+  std::vector<uint32_t> saps;
+  for (const TableService &service : services) saps.push_back(service.sap);
   return saps;
+}
+
+std::vector<uint32_t> saps_of(const Arguments &a, const Filters &filters) {
+  return saps_of(services_of(a, filters));
 }
 
 Answers answers_of(Asked &asked) {
@@ -221,7 +251,8 @@ Answers answers_of(Asked &asked) {
 }
 
 Exit show_run(const Arguments &a) {
-  Asked asked = ask_services(saps_of(a), filters_of(a), ask_options(a));
+  const Filters filters = filters_of(a);
+  Asked asked = ask_services(saps_of(a, filters), filters, ask_options(a));
   Exit exit = present(answers_of(asked), a);
   for (const std::string &line : asked.closing) note(line);
   return asked.exit != Exit::ok ? asked.exit : exit;
@@ -242,8 +273,8 @@ std::string counted(std::size_t n, const char *what) {
 // asked. What was written is said on standard output, or for a capture to standard
 // output on standard error.
 Exit capture(const Arguments &a) {
-  Filters filters = filters_of(a);
-  std::vector<uint32_t> saps = saps_of(a);
+  const Filters filters = filters_of(a);
+  const std::vector<uint32_t> saps = saps_of(a, filters);
   if (a.body && (saps.size() > 1 || a.all || a.feature))
     throw Failure(Exit::usage, "--body: a body is one service's; name one with --sap");
   if (a.body && a.partial)
@@ -299,19 +330,24 @@ Exit capture(const Arguments &a) {
   return asked.exit;
 }
 
-// Every service of the show tables, asked now; the failures of those that run are noted.
+// The services named (by default every one of the show tables and the transport domain),
+// asked now, each listed with what became of it; the exit code says whether all that
+// count answered, as for show-run.
 Exit services(const Arguments &a) {
-  std::vector<TableService> listed = table_services();
-  std::vector<uint32_t> saps;
-  for (const TableService &service : listed) saps.push_back(service.sap);
+  const Filters filters = filters_of(a);
+  const std::vector<TableService> listed = services_of(a, filters);
   AskOptions options = ask_options(a);
-  Endpoint endpoint(options.reply_sap);
-  std::vector<Reply> replies = gather(endpoint, saps, filters_of(a), options.gathering);
-  print_services(std::cout, listed, replies);
-  for (const Reply &reply : replies)
-    if (reply.state == Reply::State::failed || reply.state == Reply::State::timed_out)
-      note(reply.failure->what());
-  return Exit::ok;
+  options.from_lists = a.all || a.feature || a.saps.empty();
+  options.listing = true;
+  Asked asked = ask_services(saps_of(listed), filters, options);
+  std::ostringstream out;
+  if (a.json)
+    print_services_json(out, listed, asked.replies);
+  else
+    print_services(out, listed, asked.replies);
+  deliver(out.view(), a.output_options);
+  for (const std::string &line : asked.closing) note(line);
+  return asked.exit;
 }
 
 // For a capture that does not decode as the form it was given as: a hint when it does
@@ -383,7 +419,8 @@ Exit diff(const Arguments &a) {
   Answers before = read_capture_file(a.files[0], a.body), after;
   std::string after_name;
   if (live) {
-    Asked asked = ask_services(saps_of(a), filters_of(a), ask_options(a));
+    const Filters filters = filters_of(a);
+    Asked asked = ask_services(saps_of(a, filters), filters, ask_options(a));
     for (const std::string &line : asked.closing) note(line);
     if (asked.exit != Exit::ok)
       throw Failure(asked.exit, "the live configuration is not whole; nothing compared");
@@ -463,8 +500,11 @@ int run(int argc, char **argv) {
   dif->footer(exit_codes_help(true));
 
   CLI::App *list = app.add_subcommand(
-      "services", "List the services of the show tables, and which of them answer now");
+      "services", "List the services and whether they answer now (exit 0 when all do)");
+  add_service_options(*list, a, "List ");
   add_asking_options(*list, a);
+  list->add_flag("--json", a.json, "Print JSON");
+  add_terminal_options(*list, a.output_options);
   list->footer(exit_codes);
 
   std::string shell;

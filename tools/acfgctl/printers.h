@@ -3,6 +3,7 @@
 #ifndef ACFGCTL_PRINTERS_H
 #define ACFGCTL_PRINTERS_H
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "configuration.h"
@@ -27,6 +28,10 @@ void print_text(std::ostream &out, const Configuration &configuration);
 // U+FFFD.
 void print_json(std::ostream &out, const View &view, const Asking &asking,
                 const InterfaceNamer &name_of, const MessageRenderer &render);
+
+// What became of one service, as --json gives it: {"sap", "state", then "status" for one
+// that answered (from its response, when given) or "reason" for one that did not}.
+nlohmann::ordered_json outcome_json(const Outcome &outcome, const Response *response);
 
 // A digraph with one node per element and an edge from each element to every element it
 // depends on; conditional dependencies are dashed, targets that no service sent dotted.

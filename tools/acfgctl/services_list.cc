@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "printers.h"
+
 namespace acfgctl {
 namespace {
 
@@ -29,21 +31,44 @@ std::string row(const std::string &sap, const std::string &features, const std::
   return line;
 }
 
+const Reply *reply_of(std::span<const Reply> replies, uint32_t sap) {
+  auto found =
+      std::find_if(replies.begin(), replies.end(), [&](const Reply &r) { return r.sap == sap; });
+  return found == replies.end() ? nullptr : &*found;
+}
+
 }  // namespace
 
 void print_services(std::ostream &out, std::span<const TableService> services,
                     std::span<const Reply> replies) {
   out << row("SAP", "FEATURES", "STATE", "BYTES");
   for (const TableService &service : services) {
+    const Reply *reply = reply_of(replies, service.sap);
+    if (reply == nullptr) continue;
     std::string features;
     for (int32_t feature : service.features)
       features += (features.empty() ? "" : ",") + std::to_string(feature);
-    auto reply = std::find_if(replies.begin(), replies.end(),
-                              [&](const Reply &r) { return r.sap == service.sap; });
-    if (reply == replies.end()) continue;
-    out << row(std::to_string(service.sap), features, shown_state(reply->state),
-               std::to_string(reply->received));
+    out << row(std::to_string(service.sap), features.empty() ? "-" : features,
+               shown_state(reply->state), std::to_string(reply->received));
   }
+}
+
+void print_services_json(std::ostream &out, std::span<const TableService> services,
+                         std::span<const Reply> replies) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const TableService &service : services) {
+    const Reply *reply = reply_of(replies, service.sap);
+    if (reply == nullptr) continue;
+    const Outcome outcome{reply->sap, reply->state,
+                          reply->failure ? reply->failure->what() : std::string()};
+    nlohmann::ordered_json entry = {{"sap", service.sap}, {"features", service.features}};
+    entry.update(outcome_json(outcome, reply->response ? &*reply->response : nullptr));
+    entry["bytes"] = reply->received;
+    list.push_back(std::move(entry));
+  }
+  out << nlohmann::ordered_json({{"services", std::move(list)}})
+             .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+      << '\n';
 }
 
 }  // namespace acfgctl

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "acfg/dispatch.h"
+#include "transport.h"
 
 namespace acfgctl {
 
@@ -19,6 +20,18 @@ std::vector<TableService> table_services(std::optional<uint32_t> feature) {
       if (found->features.empty() || found->features.back() != row.feature)
         found->features.push_back(row.feature);
     }
+  }
+  return services;
+}
+
+std::vector<TableService> all_services() {
+  std::vector<TableService> services = table_services();
+  const std::size_t listed = services.size();
+  for (uint32_t sap : bound_saps()) {
+    const auto in_tables = services.begin() + static_cast<std::ptrdiff_t>(listed);
+    if (!is_own_sap(sap) && std::none_of(services.begin(), in_tables,
+                                         [&](const TableService &s) { return s.sap == sap; }))
+      services.push_back({sap, {}});
   }
   return services;
 }

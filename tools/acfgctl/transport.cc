@@ -14,6 +14,7 @@ namespace {
 
 // SAPs that acfgctl picks for itself when not told one: far above the services' own.
 constexpr uint32_t own_sap_base = 0x40000000u;
+constexpr uint32_t own_sap_span = 0x10000000u;  // where each acfgctl starts: by its process id
 constexpr uint32_t own_sap_tries = 64;
 
 [[noreturn]] void transport_failure(const std::string &what, int error) {
@@ -35,6 +36,21 @@ std::string where_looked() {
   return " in transport domain \"" + std::string(where.domain) + "\" (" + where.dir + ")";
 }
 
+bool is_own_sap(uint32_t sap) {
+  return sap >= own_sap_base && sap - own_sap_base < own_sap_span + own_sap_tries;
+}
+
+std::vector<uint32_t> bound_saps() {
+  std::vector<uint32_t> saps;
+  for (;;) {
+    const int count = msg_domain_saps_get(saps.data(), static_cast<uint32_t>(saps.size()));
+    if (count < 0) open_failure("cannot list the SAPs bound", errno);
+    const bool all_in = static_cast<std::size_t>(count) <= saps.size();
+    saps.resize(static_cast<std::size_t>(count));
+    if (all_in) return saps;
+  }
+}
+
 Endpoint::Endpoint(std::optional<uint32_t> sap) {
   if (sap) {
     handle_ = msg_open(*sap);
@@ -42,7 +58,7 @@ Endpoint::Endpoint(std::optional<uint32_t> sap) {
     return;
   }
   // Several acfgctl may run at once: start from the process id, move on past taken SAPs.
-  uint32_t first = own_sap_base + static_cast<uint32_t>(getpid()) % 0x10000000u;
+  uint32_t first = own_sap_base + static_cast<uint32_t>(getpid()) % own_sap_span;
   for (uint32_t i = 0; i < own_sap_tries && !handle_; ++i) {
     handle_ = msg_open(first + i);
     if (!handle_ && errno != EADDRINUSE) open_failure("cannot open a transport handle", errno);

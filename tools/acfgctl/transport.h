@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/msg.h"
 #include "request.h"
@@ -19,6 +20,13 @@ using Message = std::unique_ptr<msg_t, decltype(&msg_free)>;
 // started in another domain, or by another user, is not there. " in transport domain
 // "NAME" (DIRECTORY)", or empty when the transport cannot say.
 std::string where_looked();
+
+// Whether acfgctl takes sap for itself when not told one: such a SAP is never a service.
+bool is_own_sap(uint32_t sap);
+
+// The SAPs bound in the transport domain now, ascending. Throws Failure(Exit::transport)
+// when the domain's directory cannot be read.
+std::vector<uint32_t> bound_saps();
 
 class Endpoint {
  public:
