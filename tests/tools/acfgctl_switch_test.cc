@@ -236,13 +236,20 @@ TEST_F(Acfgctl, DiffComparesSectionBySection) {
   ASSERT_EQ(run("capture --sap 2001 -o " + before).exit, 0);
   ASSERT_EQ(run("capture --sap 2002 -o " + after).exit, 0);
   const std::string changes =
+      "@@ -1,10 +1,11 @@ vlan 2 (services 2001 2002)\n"
+      " feature vlans\n"
       "-vlan 2\n"
+      " vlan 10\n"
+      "   name ten\n"
       "+vlan 30\n"
+      " ! interfaces\n"
       " interface Ethernet1/2\n"
-      "@@ -1,1 +1,2 @@\n"
       "-  shutdown\n"
       "+  no shutdown\n"
-      "+  mtu 9216\n";
+      "+  mtu 9216\n"
+      " interface Ethernet1/10\n"
+      "   description uplink\n"
+      "   switchport\n";
 
   Outcome differ = run("diff " + before + " " + after);
   EXPECT_EQ(differ.exit, 1) << differ.err;
@@ -275,6 +282,26 @@ TEST_F(Acfgctl, DiffFailuresNeverExitWithOne) {
       partial.err.ends_with("acfgctl: the live configuration is not whole; nothing compared\n"))
       << partial.err;
   EXPECT_EQ(partial.out, "");
+}
+
+// An unexpected failure of acfgctl itself, here memory that runs out while it reads a
+// capture, is 11 for diff, since 1 says that the configurations differ.
+TEST_F(Acfgctl, DiffThatFailsUnexpectedlyExitsWithEleven) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' allocator cannot be preloaded over";
+#endif
+  Service big(2001, "big");
+  const std::string capture = file("capture").string();
+  ASSERT_EQ(run("capture --sap 2001 -o " + capture).exit, 0);
+  ASSERT_GT(fs::file_size(capture), 200000u);
+  setenv("ALLOC_LIMIT", "150000", 1);
+  setenv("LD_PRELOAD", ALLOC_LIMIT, 1);
+  Outcome trouble = run("diff " + capture + " " + capture);
+  unsetenv("LD_PRELOAD");
+  unsetenv("ALLOC_LIMIT");
+  EXPECT_EQ(trouble.exit, 11);
+  EXPECT_EQ(trouble.err, "acfgctl: out of memory\n");
+  EXPECT_EQ(trouble.out, "");
 }
 
 struct SectionCase {
@@ -324,7 +351,11 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"Diff", "diff {before} {after} --section 'vlan'", 1,
                     "--- {before}\n"
                     "+++ {after}\n"
+                    "@@ -1,4 +1,4 @@ vlan 2 (services 2001 2002)\n"
+                    " feature vlans\n"
                     "-vlan 2\n"
+                    " vlan 10\n"
+                    "   name ten\n"
                     "+vlan 30\n"},
         SectionCase{"DiffOfUnchangedSections", "diff {before} --sap 2002 --section Ethernet1/10", 0,
                     ""},
@@ -352,6 +383,36 @@ TEST_F(Acfgctl, JsonListsEveryServiceAskedWithItsState) {
   Outcome alone = run("show-run --sap 2004 --json");
   EXPECT_EQ(alone.exit, 3);
   EXPECT_EQ(nlohmann::json::parse(alone.out)["services"][0]["state"], "absent");
+}
+
+// What a replay would change shows: lines that swap places, and of the sections that
+// several services send under one heading, the one of the service that stopped.
+TEST_F(Acfgctl, DiffSeesOrderAndPairsRepeatedHeadingsByService) {
+  const std::string before = file("before").string(), after = file("after").string();
+  for (const auto &[mode, path] : {std::pair{"acl", before}, std::pair{"acl-swapped", after}}) {
+    Service service(2001, mode);
+    ASSERT_EQ(run("capture --sap 2001 -o " + path).exit, 0);
+  }
+  Outcome swapped = run("diff " + before + " " + after);
+  EXPECT_EQ(swapped.exit, 1) << swapped.err;
+  EXPECT_EQ(swapped.out, "--- " + before + "\n+++ " + after +
+                             "\n"
+                             "@@ -1,2 +1,2 @@ access-list 1 permit any (service 2001)\n"
+                             "+access-list 1 permit any\n"
+                             " access-list 1 deny 10.0.0.0/8\n"
+                             "-access-list 1 permit any\n");
+
+  Service first(2001, "vty", 10), second(2002, "vty", 20);
+  ASSERT_EQ(run("capture --sap 2001,2002 --quiet -o " + before).exit, 0);
+  Outcome one_stopped = run("diff " + before + " --sap 2002 --quiet");
+  EXPECT_EQ(one_stopped.exit, 1) << one_stopped.err;
+  EXPECT_EQ(one_stopped.out, "--- " + before +
+                                 "\n+++ live --sap 2002\n"
+                                 "@@ -1,4 +1,2 @@ line vty (service 2001)\n"
+                                 "-line vty\n"
+                                 "-  session-limit 10\n"
+                                 " line vty\n"
+                                 "   session-limit 20\n");
 }
 
 // The names of the temporary files that captures left in dir.

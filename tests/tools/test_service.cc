@@ -16,6 +16,8 @@
 //                  messages left for the requester to render
 //       big        one element of many lines, sent in several chunks
 //       controls   one element whose lines hold terminal control bytes
+//       acl        an access list of two lines, deny then permit; acl-swapped: permit first
+//       vty        a "line vty" section of the element's own lines, its body naming UUID
 //       malformed  one chunk whose body holds a record of an unknown type
 //       silent     reads requests and never answers
 // With DELAY_MS, each answer starts that long after its request, as a busy service's.
@@ -150,6 +152,20 @@ void build_controls(acfg_service_info *hdl, uint32_t uuid) {
                     "1m\xff\n");
 }
 
+// Two lines whose order decides what the access list does.
+void build_acl(acfg_service_info *hdl, uint32_t uuid, bool swapped) {
+  acfg_elem_add(hdl, uuid, 1, 0);
+  const char *deny = "access-list 1 deny 10.0.0.0/8\n", *permit = "access-list 1 permit any\n";
+  acfg_elem_str_add(hdl, 1, swapped ? permit : deny);
+  acfg_elem_str_add(hdl, 1, swapped ? deny : permit);
+}
+
+// The same heading as other services send, with a body of its own.
+void build_vty(acfg_service_info *hdl, uint32_t uuid) {
+  acfg_elem_add(hdl, uuid, 1, 0);
+  acfg_elem_str_add(hdl, 1, ("line vty\n  session-limit " + std::to_string(uuid) + "\n").c_str());
+}
+
 // One chunk carrying a body of 20 bytes: status, a length word of 12 and one record of
 // type 9, which no sender writes.
 void send_malformed(msg_handle_t *handle, const msg_t *request) {
@@ -193,6 +209,10 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
     build_messages(hdl, options.uuid);
   else if (options.mode == "controls")
     build_controls(hdl, options.uuid);
+  else if (options.mode == "acl" || options.mode == "acl-swapped")
+    build_acl(hdl, options.uuid, options.mode == "acl-swapped");
+  else if (options.mode == "vty")
+    build_vty(hdl, options.uuid);
   else
     build_tree(hdl, options.uuid, request, options.mode == "changed");
   if (options.mode == "status") acfg_set_response_status(hdl, ACFG_E_NOT_FOUND);

@@ -3,6 +3,7 @@
 #ifndef ACFGCTL_FAILURE_H
 #define ACFGCTL_FAILURE_H
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +42,12 @@ struct Failure : std::runtime_error {
   Failure(Exit code, const std::string &message) : std::runtime_error(message), exit(code) {}
   Exit exit;
 };
+
+// What a person is told of a failure that acfgctl never expects (Exit::internal): "out
+// of memory" for a refused allocation, else the exception's own text.
+inline std::string unexpected(const std::exception &error) {
+  return dynamic_cast<const std::bad_alloc *>(&error) != nullptr ? "out of memory" : error.what();
+}
 
 }  // namespace acfgctl
 

@@ -486,7 +486,8 @@ int run(int argc, char **argv) {
   add_format_options(*dec, a);
   dec->footer(exit_codes);
 
-  CLI::App *dif = app.add_subcommand("diff", "Compare two configurations, section by section");
+  CLI::App *dif =
+      app.add_subcommand("diff", "Compare two configurations as a replay of them would differ");
   dif->add_option("files", a.files,
                   "Capture files (- for standard input): before and after, or before only")
       ->expected(1, 2)
@@ -542,7 +543,7 @@ int run(int argc, char **argv) {
       if (failure.exit != Exit::internal) throw;
       throw Failure(Exit::diff_trouble, failure.what());
     } catch (const std::exception &error) {
-      throw Failure(Exit::diff_trouble, error.what());
+      throw Failure(Exit::diff_trouble, unexpected(error));
     }
   }
   Exit exit = show->parsed()   ? show_run(a)
@@ -562,7 +563,7 @@ int main(int argc, char **argv) {
     std::cerr << "acfgctl: " << failure.what() << '\n';
     return static_cast<int>(failure.exit);
   } catch (const std::exception &error) {
-    std::cerr << "acfgctl: " << error.what() << '\n';
+    std::cerr << "acfgctl: " << acfgctl::unexpected(error) << '\n';
     return static_cast<int>(acfgctl::Exit::internal);
   }
 }
