@@ -3,6 +3,8 @@
 // receiving side's decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,75 @@ TEST_F(EncodeTest, RefusedRecordIsPrintedInHexAndEncodingGoesOn) {
   EXPECT_EQ(acfg_tlv_add(array, sizeof array - 4, 2, 1, ""), TLV32_E_FULL);
   EXPECT_EQ(diag.err(), "7c000003");
   EXPECT_EQ(array[0], 8u);
+}
+
+// The ways the records are written: by the walkers when tracing, from the size pass's
+// plan otherwise.
+constexpr bool kTracing[] = {true, false};
+
+// Padding is written, not left as it was: in a body full of a pattern, the padding of every
+// record, of every length modulo 4, comes out as zero bytes.
+TEST_F(EncodeTest, PaddingIsZeroInABodyFullOfAPattern) {
+  for (uint32_t id = 1; id <= 2; ++id) {
+    acfg_elem_info *e = elem_add(tree_.get(), 5, id);
+    g_string_append(e->text, id == 1 ? "ab" : "abcdef");  // 3 and 7 bytes with the NUL
+    keystr_add(e, "k", "xyz");                            // 2 and 4
+    key_add(e, "vlan 1\n", 1, "l\n");                     // 8 and 3
+    text_entry_add(e, 9, "1234");                         // 5
+  }
+  for (const bool tracing : kTracing) {
+    SCOPED_TRACE(tracing ? "tracing" : "not tracing");
+    tracing ? static_cast<void>(trace_start()) : trace_stop();
+    const uint32_t bound = acfg_service_info_tlv_size_get(tree_.get());
+    Bytes body(8 + bound, 0xA5);
+    std::memset(body.data() + 4, 0, 4);
+    acfg_service_info_tlv_add(tree_.get(), body.data() + 4, bound);
+    ASSERT_EQ(word_at(&body[4]), bound);
+    std::vector<uint32_t> lengths_mod_4;
+    for (const RawRecord &r : raw_records(body)) {
+      const uint32_t end = r.offset + 8 + static_cast<uint32_t>(r.value.size());
+      for (uint32_t at = end; at % 4 != 0; ++at) EXPECT_EQ(body[at], 0) << "record at " << r.offset;
+      lengths_mod_4.push_back(r.value.size() % 4);
+    }
+    for (const uint32_t m : {0u, 1u, 2u, 3u})
+      EXPECT_NE(std::count(lengths_mod_4.begin(), lengths_mod_4.end(), m), 0) << m;
+  }
+}
+
+// The array's capacity is its bound: a record goes in only when it fits whole, the
+// encoding goes on after one that does not, and the guard bytes past the record area keep
+// their pattern.
+TEST_F(EncodeTest, NothingIsWrittenPastTheCapacity) {
+  constexpr uint32_t kGuard = 16;
+  acfg_elem_info *e = elem_add(tree_.get(), 5, 1);
+  g_string_append(e->text, "abcdefg");  // a text record of 16 bytes
+  elem_add(tree_.get(), 5, 2);          // header 28 and text 12, encoded first
+  struct Case {
+    uint32_t capacity;
+    std::vector<uint32_t> record_bytes;  // room of each record written, in order
+  };
+  const Case cases[] = {{84, {28, 12, 28, 16}},  // the bound
+                        {83, {28, 12, 28}},      // the last record a byte too long
+                        {56, {28, 12, 16}},      // the first's header left out, its text in
+                        {39, {28}}};
+  for (const bool tracing : kTracing) {
+    SCOPED_TRACE(tracing ? "tracing" : "not tracing");
+    tracing ? static_cast<void>(trace_start()) : trace_stop();
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.capacity);
+      ASSERT_EQ(acfg_service_info_tlv_size_get(tree_.get()), 84u);  // the plan, when there is one
+      Bytes body(8 + c.capacity + kGuard, 0xA5);
+      std::memset(body.data() + 4, 0, 4);
+      const acfg_test::DiagCapture diag;
+      acfg_service_info_tlv_add(tree_.get(), body.data() + 4, c.capacity);
+      EXPECT_EQ(Bytes(body.end() - kGuard, body.end()), Bytes(kGuard, 0xA5));
+      std::vector<uint32_t> written;
+      for (const RawRecord &r : raw_records(Bytes(body.begin(), body.end() - kGuard)))
+        written.push_back((8 + static_cast<uint32_t>(r.value.size()) + 3) & ~3u);
+      EXPECT_EQ(written, c.record_bytes);
+      EXPECT_EQ(diag.err().empty(), c.record_bytes.size() == 4);
+    }
+  }
 }
 
 TEST_F(EncodeTest, WalkersTraceTheirRecordsAndRunningTotals) {
