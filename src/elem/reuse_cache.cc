@@ -3,7 +3,9 @@
 // One cache per thread, so that no lock is taken: records are kept in lists linked
 // through their own next field, tables and texts in stacks that grow with realloc. A
 // give that would pass the limit, or whose stack cannot grow, frees the object as the
-// release pass did before the cache.
+// release pass did before the cache. A cache that finds itself above the limit when it
+// is given something (the limit was lowered on another thread) first frees all it holds
+// but the rooms of a pass, which may be in use; those go when the pass ends.
 #include "elem/reuse_cache.h"
 
 #include <atomic>
@@ -56,16 +58,44 @@ class Cache {
   Cache &operator=(const Cache &) = delete;
   ~Cache() { empty(); }
 
-  // Takes n bytes into the cache's account when they fit under the limit.
+  // Takes n bytes into the cache's account when they fit under the limit beside the
+  // records, tables and texts it holds: the rooms, which a pass may be using, are weighed
+  // when the pass ends (rooms_settle).
   bool admit(size_t n) {
-    if (bytes_ + n > cache_limit.load(std::memory_order_relaxed)) return false;
+    const size_t limit = cache_limit.load(std::memory_order_relaxed);
+    if (bytes_ > limit) shed();
+    if (bytes_ + n > limit) return false;
     bytes_ += n;
     return true;
   }
   void discharge(size_t n) { bytes_ -= n; }
-  size_t bytes() const { return bytes_; }
+  // What the cache holds, its rooms included.
+  size_t bytes() const {
+    size_t n = bytes_;
+    for (const Room &r : rooms) n += r.size();
+    return n;
+  }
+  bool above_limit() const { return bytes() > cache_limit.load(std::memory_order_relaxed); }
 
   void empty() {
+    shed();
+    release_rooms();
+  }
+
+  void release_rooms() {
+    plan_forget();
+    for (Room &r : rooms) r.release();
+  }
+
+  acfg_elem_info *elems = nullptr;
+  acfg_elem_dependency *deps = nullptr;
+  Stack tables[2];
+  Stack texts;
+  Room rooms[static_cast<int>(RoomUse::kRooms)];
+
+ private:
+  // Frees the records, tables and texts.
+  void shed() {
     while (acfg_elem_info *elem = elems) {
       elems = elem->next;
       std::free(elem);
@@ -83,12 +113,6 @@ class Cache {
     bytes_ = 0;
   }
 
-  acfg_elem_info *elems = nullptr;
-  acfg_elem_dependency *deps = nullptr;
-  Stack tables[2];
-  Stack texts;
-
- private:
   size_t bytes_ = 0;
 };
 
@@ -126,8 +150,34 @@ void record_give(Cache &c, Record *&list, Record *record) {
 
 }  // namespace
 
+__thread PlanMark plan_mark = {nullptr, Planned::kRecords};
+
 Cache &local() {
   return cache;
+}
+
+unsigned char *Room::reserve(size_t n) {
+  if (data_ != nullptr && n <= size_) return data_;
+  size_t size = size_ != 0 ? size_ : 4096;
+  while (size < n) size *= 2;
+  void *grown = std::realloc(data_, size);
+  if (grown == nullptr) return nullptr;
+  data_ = static_cast<unsigned char *>(grown);
+  size_ = size;
+  return data_;
+}
+
+void Room::release() {
+  std::free(data_);
+  *this = Room();
+}
+
+Room &room(Cache &c, RoomUse use) {
+  return c.rooms[static_cast<int>(use)];
+}
+
+void rooms_settle(Cache &c) {
+  if (c.above_limit()) c.release_rooms();
 }
 
 acfg_elem_info *elem_take(Cache &c) {
@@ -190,7 +240,7 @@ void text_give(Cache &c, GString *text) {
 
 void acfg_reuse_cache_limit_set(size_t bytes) {
   acfg::reuse::cache_limit.store(bytes, std::memory_order_relaxed);
-  if (acfg::reuse::cache.bytes() > bytes) acfg::reuse::cache.empty();
+  if (acfg::reuse::cache.above_limit()) acfg::reuse::cache.empty();
 }
 
 void acfg_reuse_cache_empty(void) {

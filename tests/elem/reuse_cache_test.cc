@@ -1,9 +1,11 @@
 // The reuse cache of released trees: what building takes from it is exactly what a new
-// element would be, it holds no more than its limit, and a service can empty or disable
-// it.
+// element would be, it holds no more than its limit, each thread has its own, and a
+// service can empty or disable it.
 #include <gtest/gtest.h>
 
+#include <semaphore>
 #include <string>
+#include <thread>
 
 #include "acfg/elem.h"
 #include "acfg/encode.h"
@@ -22,7 +24,10 @@ class ReuseCacheTest : public testing::Test {
   }
 
   // Builds a tree of count elements with content of every kind and releases it.
-  static void tree_released(int count) {
+  static void tree_released(int count) { tree_of(count); }
+
+  // A tree of count elements with content of every kind.
+  static Tree tree_of(int count) {
     Tree tree = tree_new();
     for (int i = 1; i <= count; ++i) {
       acfg_elem_info *e = elem_add(tree.get(), 5, i);
@@ -32,6 +37,7 @@ class ReuseCacheTest : public testing::Test {
       keystr_add(e, "ks", "kt");
       key_add(e, "vlan 10\n", 10, "");
     }
+    return tree;
   }
 };
 
@@ -92,6 +98,33 @@ TEST_F(ReuseCacheTest, LoweringTheLimitBelowWhatItHoldsEmptiesIt) {
   EXPECT_EQ(acfg_reuse_cache_bytes(), held);
   acfg_reuse_cache_limit_set(held - 1);
   EXPECT_EQ(acfg_reuse_cache_bytes(), 0u);
+}
+
+// Each thread has a cache of its own; a limit lowered on one thread reaches another's cache
+// with that thread's next release.
+TEST_F(ReuseCacheTest, AnotherThreadsCacheFollowsTheLimitAtItsNextRelease) {
+  std::binary_semaphore go(0), done(0);
+  size_t filled = 0, before_release = 0, after_release = 0;
+  std::thread other([&] {
+    Tree first = tree_of(50), second = tree_of(50);
+    first.reset();
+    filled = acfg_reuse_cache_bytes();
+    done.release();
+    go.acquire();
+    before_release = acfg_reuse_cache_bytes();
+    second.reset();
+    after_release = acfg_reuse_cache_bytes();
+  });
+  done.acquire();
+  ASSERT_GT(filled, 0u);
+  EXPECT_EQ(acfg_reuse_cache_bytes(), 0u);  // this thread's cache is not the other's
+  const size_t limit = filled / 4;
+  acfg_reuse_cache_limit_set(limit);
+  go.release();
+  other.join();
+  EXPECT_EQ(before_release, filled);  // nothing changes on the other thread until it releases
+  EXPECT_LE(after_release, limit);
+  EXPECT_GT(after_release, limit / 2);
 }
 
 // Only the tables that acfg_elem_info_create made go back to the cache: one put in their
