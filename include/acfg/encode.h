@@ -4,6 +4,18 @@
  *   1. acfg_service_info_tlv_size_get(): an upper bound B of the record area;
  *   2. acfg_service_info_tlv_add(): appends the records to a TLV array of capacity B;
  *   3. acfg_service_info_cleanup(): frees the whole tree, the service record included.
+ * The tree must stay as it is from the size pass to the encoding pass: the size pass of a full
+ * tree leaves, on the calling thread, a plan of the tree's records (addresses and lengths
+ * of their values), which the encoding pass of the same tree writes from without walking
+ * the tree again. Finding an element of any tree (every operation of acfg/elem.h that names
+ * one does), releasing a tree or element, emptying the reuse cache (acfg/reuse.h) and a
+ * set debug element drop the plan, and so does the encoding pass that uses it; so does an
+ * array that might refuse one of its records, which is then written record by record.
+ *
+ * With a debug element set (acfg/trace.h), the passes run the walkers below, which trace
+ * each entry. Otherwise they take a table's entries once, in the table's own order, into a
+ * list kept with the reuse cache, and do the walkers' work on each entry themselves: the
+ * same records, the same bound, the same reports of refused records.
  *
  * The response body is a status word, the array's length word and the records of each
  * element, with the record types and value lengths defined below. It is drawn byte by

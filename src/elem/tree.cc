@@ -74,6 +74,8 @@ acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_id, uint32_t 
 uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                                acfg_elem_info **out) {
   if (hdl == nullptr || out == nullptr) return ACFG_E_INVALID;
+  // Whoever finds an element may change it: a plan of the passes no longer holds.
+  acfg::reuse::plan_forget();
   acfg_elem_info *elem = hdl->owned != nullptr ? acfg::owned::elem_find(*hdl->owned, uuid, elem_id)
                                                : acfg::elem_index_find(hdl, uuid, elem_id);
   if (elem == nullptr) return ACFG_E_NOT_FOUND;

@@ -28,6 +28,11 @@ inline bool trace_prints(uint32_t elem) {
   return elem == 0 || dbg_level_check(elem, 0, 0, 1) != 0;
 }
 
+// True when the guarded traces record: a debug element is set.
+inline bool trace_on() {
+  return acfg_trcmux_dbg_elem != 0;
+}
+
 }  // namespace acfg
 
 #define acfg_trace_elem_unguarded(elem, ...)                                                   \

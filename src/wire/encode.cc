@@ -33,20 +33,27 @@
 // Elements follow the tree's list order, and a receiver groups the records by the type-0
 // ones. Records are appended through wire/record.h, which writes them in place where the
 // platform's layout is the drawn one and otherwise calls acfg_tlv_add().
+//
+// A service that traces gets the records from the walkers below, which trace each. Otherwise
+// the pass over a tree replays the plan its size pass left (plan.h) when it has one, and
+// writes the records of each element as element_records.h lists them when it has none.
 #include <cstdint>
 #include <cstring>
 
 #include "acfg/encode.h"
+#include "elem/reuse_cache.h"
 #include "platform/cli_tlv.h"
 #include "render/cmd_msg.h"
 #include "trace/diag.h"
 #include "trace/trace.h"
-#include "wire/body_layout.h"
+#include "wire/element_records.h"
 #include "wire/gstr.h"
 #include "wire/id_entries.h"
 #include "wire/owned_passes.h"
+#include "wire/plan.h"
 #include "wire/prefetch.h"
 #include "wire/record.h"
+#include "wire/sinks.h"
 
 namespace {
 
@@ -80,34 +87,10 @@ void walk(GHashTable *table, GHFunc walker, acfg_filter_ctx ctx) {
   if (table != nullptr && g_hash_table_size(table) != 0) g_hash_table_foreach(table, walker, &ctx);
 }
 
-}  // namespace
-
-void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t capacity) {
-  if (hdl->owned != nullptr) return acfg::owned::tree_encode(*hdl->owned, array, capacity);
-  acfg::wire::Lookahead ahead(hdl->elems);
-  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
-    ahead.step();
-    acfg_element_info_tlv_add(elem, array, capacity);
-  }
-}
-
-void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
-  if (const acfg::owned::Elem *owned = acfg::owned::of(elem))
-    return acfg::owned::elem_encode(*owned, array, capacity);
-  const acfg_filter_ctx ctx{ACFG_TLV_ELEM, array, capacity};
-  namespace layout = acfg::wire::layout;
-  uint32_t header[layout::kElemWords];
-  header[layout::kUuid] = elem->uuid;
-  header[layout::kElemId] = elem->elem_id;
-  header[layout::kElemArg] = elem->elem_arg;
-  header[layout::kFlags] = elem->flags;
-  header[layout::kIsTlv] = elem->is_tlv;
-  add(ctx, ACFG_TLV_ELEM, sizeof header, header);
-  acfg_elem_dependency_info_tlv_add(elem, array, capacity);
-  add_gstring(ctx, ACFG_TLV_TEXT, elem->text);
-  if (elem->rxh != nullptr)
-    add(ctx, ACFG_TLV_MESSAGE, acfg::cmd_msg::saved_copy_length(elem->rxh),
-        acfg::cmd_msg::saved_copy_message(elem->rxh));
+// The element's records through the walkers, with their traces.
+void traced_element_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
+  acfg::wire::WriteSink head{array, capacity};
+  acfg::wire::element_head_records(head, elem);
   walk(elem->id_table,
        acfg::wire::holds_messages(elem) ? acfg_filter_tag_tlv_add : acfg_filter_str_tlv_add,
        {ACFG_TLV_IFINDEX, array, capacity});
@@ -115,17 +98,56 @@ void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capac
   walk(elem->key_table, acfg_filter_key_tlv_add, {ACFG_TLV_KEY, array, capacity});
 }
 
+}  // namespace
+
+void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t capacity) {
+  if (hdl->owned != nullptr) return acfg::owned::tree_encode(*hdl->owned, array, capacity);
+  namespace reuse = acfg::reuse;
+  namespace wire = acfg::wire;
+  if (acfg::trace_on()) {
+    reuse::plan_forget();
+    wire::Lookahead ahead(hdl->elems);
+    for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
+      ahead.step();
+      traced_element_add(elem, array, capacity);
+    }
+    return;
+  }
+  wire::WriteSink sink{array, capacity};
+  if (reuse::plan_mark.tree == hdl && reuse::plan_mark.what == reuse::Planned::kBareElement) {
+    reuse::plan_forget();
+    wire::element_head_records(sink, hdl->elems);
+    return;
+  }
+  reuse::Cache &cache = reuse::local();
+  if (!wire::plan_encode(hdl, array, capacity)) {
+    wire::Entries entries(reuse::room(cache, reuse::RoomUse::kEntries));
+    wire::Lookahead ahead(hdl->elems);
+    for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
+      ahead.step();
+      wire::element_records(sink, elem, entries);
+    }
+  }
+  reuse::rooms_settle(cache);
+}
+
+void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
+  if (const acfg::owned::Elem *owned = acfg::owned::of(elem))
+    return acfg::owned::elem_encode(*owned, array, capacity);
+  namespace reuse = acfg::reuse;
+  if (acfg::trace_on()) return traced_element_add(elem, array, capacity);
+  reuse::Cache &cache = reuse::local();
+  acfg::wire::Entries entries(reuse::room(cache, reuse::RoomUse::kEntries));
+  acfg::wire::WriteSink sink{array, capacity};
+  acfg::wire::element_records(sink, elem, entries);
+  reuse::rooms_settle(cache);
+}
+
 void acfg_elem_dependency_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity) {
   if (const acfg::owned::Elem *owned = acfg::owned::of(elem))
     return acfg::owned::deps_encode(*owned, array, capacity);
-  for (const acfg_elem_dependency *dep = elem->deps; dep != nullptr; dep = dep->next) {
-    namespace layout = acfg::wire::layout;
-    uint32_t value[layout::kDepWords];
-    value[layout::kDepUuid] = dep->dep_uuid;
-    value[layout::kDepElemId] = dep->dep_elem_id;
-    value[layout::kConditional] = dep->conditional;
-    acfg::wire::record_add(array, capacity, ACFG_TLV_DEPENDENCY, sizeof value, value);
-  }
+  acfg::wire::WriteSink sink{array, capacity};
+  acfg::wire::dependency_records(sink, elem);
 }
 
 void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer ctx) {
@@ -137,15 +159,7 @@ void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer ctx) {
 
 void acfg_filter_tag_tlv_add(gpointer key, gpointer value, gpointer ctx) {
   add_ifindex(ctx_of(ctx), key);
-  if (value == nullptr) {
-    acfg::diag_err("ERROR: acfg_filter_tag_tlv_add: no payload\n");
-    return;
-  }
-  if (!acfg::cmd_msg::valid(value)) {
-    acfg::diag_err("ERROR: acfg_filter_tag_tlv_add: bad message\n");
-    return;
-  }
-  add(ctx_of(ctx), ACFG_TLV_MESSAGE, acfg::cmd_msg::length(value), value);
+  acfg::wire::WriteSink{ctx_of(ctx).array, ctx_of(ctx).capacity}.message(value);
 }
 
 void acfg_filter_keystr_tlv_add(gpointer key, gpointer value, gpointer ctx) {

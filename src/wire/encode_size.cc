@@ -2,16 +2,25 @@
 // the whole response body is allocated once. Each record is counted as the array stores
 // it, tlv32_len_get(value length + 8) (wire/record.h); a text value counts its NUL. The
 // records themselves are described in encode.cc.
+//
+// A service that traces gets the bound from the walkers, which trace their running totals.
+// Otherwise the records of each element are counted as element_records.h lists them, and
+// the pass over a whole tree leaves them in a plan for the encoding pass (plan.h); a tree
+// of one element with empty tables, whose encoding walks nothing, is only marked as such.
 #include <cstring>
 
 #include "acfg/encode.h"
+#include "elem/reuse_cache.h"
 #include "render/cmd_msg.h"
 #include "trace/trace.h"
+#include "wire/element_records.h"
 #include "wire/gstr.h"
 #include "wire/id_entries.h"
 #include "wire/owned_passes.h"
+#include "wire/plan.h"
 #include "wire/prefetch.h"
 #include "wire/record.h"
+#include "wire/sinks.h"
 
 namespace {
 
@@ -32,24 +41,11 @@ void table_size_add(GHashTable *table, GHFunc walker, uint32_t *total) {
   if (table != nullptr && g_hash_table_size(table) != 0) g_hash_table_foreach(table, walker, total);
 }
 
-}  // namespace
-
-uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl) {
-  if (hdl->owned != nullptr) return acfg::owned::tree_size(*hdl->owned);
-  uint32_t total = 0;
-  acfg::wire::Lookahead ahead(hdl->elems);
-  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
-    ahead.step();
-    total += acfg_element_info_tlv_size_get(elem);
-  }
-  return total;
-}
-
-uint32_t acfg_element_info_tlv_size_get(acfg_elem_info *elem) {
-  if (const acfg::owned::Elem *owned = acfg::owned::of(elem)) return acfg::owned::elem_size(*owned);
-  uint32_t total = record_room(ACFG_TLV_ELEM_LEN) + acfg_elem_dependency_info_tlv_size_get(elem);
-  total += text_room(acfg::gstr::length(elem->text));
-  if (elem->rxh != nullptr) total += record_room(acfg::cmd_msg::saved_copy_length(elem->rxh));
+// The element's bound as the walkers count it, with their traces.
+uint32_t traced_element_size(acfg_elem_info *elem) {
+  acfg::wire::SizeSink head;
+  acfg::wire::element_head_records(head, elem);
+  uint32_t total = head.total;
   table_size_add(elem->id_table,
                  acfg::wire::holds_messages(elem) ? acfg_filter_tag_tlv_size_get
                                                   : acfg_filter_str_tlv_size_get,
@@ -59,12 +55,62 @@ uint32_t acfg_element_info_tlv_size_get(acfg_elem_info *elem) {
   return total;
 }
 
+// The bound of every element, each by size_of(elem).
+template <typename SizeOf>
+uint32_t tree_size(acfg_service_info *hdl, SizeOf &&size_of) {
+  uint32_t total = 0;
+  acfg::wire::Lookahead ahead(hdl->elems);
+  for (acfg_elem_info *elem = hdl->elems; elem != nullptr; elem = elem->next) {
+    ahead.step();
+    total += size_of(elem);
+  }
+  return total;
+}
+
+}  // namespace
+
+uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl) {
+  if (hdl->owned != nullptr) return acfg::owned::tree_size(*hdl->owned);
+  namespace reuse = acfg::reuse;
+  reuse::plan_forget();
+  const acfg_elem_info *first = hdl->elems;
+  if (first == nullptr) return 0;
+  if (acfg::trace_on()) return tree_size(hdl, traced_element_size);
+  if (first->next == nullptr && acfg::wire::tables_empty(first)) {
+    acfg::wire::SizeSink sink;
+    acfg::wire::element_head_records(sink, first);
+    reuse::plan_mark = {hdl, reuse::Planned::kBareElement};
+    return sink.total;
+  }
+  reuse::Cache &cache = reuse::local();
+  if (acfg::wire::records_drawn_layout()) return acfg::wire::plan_size(hdl, cache);
+  acfg::wire::Entries entries(reuse::room(cache, reuse::RoomUse::kEntries));
+  const uint32_t total = tree_size(hdl, [&entries](acfg_elem_info *elem) {
+    acfg::wire::SizeSink sink;
+    acfg::wire::element_records(sink, elem, entries);
+    return sink.total;
+  });
+  reuse::rooms_settle(cache);
+  return total;
+}
+
+uint32_t acfg_element_info_tlv_size_get(acfg_elem_info *elem) {
+  if (const acfg::owned::Elem *owned = acfg::owned::of(elem)) return acfg::owned::elem_size(*owned);
+  namespace reuse = acfg::reuse;
+  if (acfg::trace_on()) return traced_element_size(elem);
+  reuse::Cache &cache = reuse::local();
+  acfg::wire::Entries entries(reuse::room(cache, reuse::RoomUse::kEntries));
+  acfg::wire::SizeSink sink;
+  acfg::wire::element_records(sink, elem, entries);
+  reuse::rooms_settle(cache);
+  return sink.total;
+}
+
 uint32_t acfg_elem_dependency_info_tlv_size_get(acfg_elem_info *elem) {
   if (const acfg::owned::Elem *owned = acfg::owned::of(elem)) return acfg::owned::deps_size(*owned);
-  uint32_t total = 0;
-  for (const acfg_elem_dependency *dep = elem->deps; dep != nullptr; dep = dep->next)
-    total += record_room(ACFG_TLV_DEPENDENCY_LEN);
-  return total;
+  acfg::wire::SizeSink sink;
+  acfg::wire::dependency_records(sink, elem);
+  return sink.total;
 }
 
 void acfg_filter_str_tlv_size_get(gpointer, gpointer value, gpointer total) {

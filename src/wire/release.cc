@@ -34,6 +34,7 @@ gboolean release_message_entry(gpointer key, gpointer value, gpointer unused) {
 
 void acfg_service_info_cleanup(acfg_service_info *hdl) {
   if (hdl == nullptr) return;
+  acfg::reuse::plan_forget();
   if (hdl->owned != nullptr) return acfg::owned::tree_free(hdl);
   acfg_elem_info *elem = hdl->elems;
   acfg::wire::Lookahead ahead(elem);
@@ -50,6 +51,7 @@ void acfg_service_info_cleanup(acfg_service_info *hdl) {
 void acfg_element_info_cleanup(acfg_elem_info *elem) {
   // An owned tree's element goes with its tree.
   if (elem == nullptr || acfg::owned::of(elem) != nullptr) return;
+  acfg::reuse::plan_forget();
   using acfg::reuse::Keys;
   acfg::reuse::Cache &cache = acfg::reuse::local();
   acfg_elem_dependency_cleanup(elem);

@@ -5,7 +5,9 @@
 // passes, the sending or the release that alters a byte, a chunk or a trace fails here.
 //
 // The workloads are the benchmarks' own (bench/workload.cc), so that what the benchmarks
-// time is what this checks. The records are 32-bit words, so both ABIs send the same
+// time is what this checks. Body and chunks are checked with the library tracing, when the
+// walkers write the records, and without, when the encoding pass replays the plan of the
+// size pass. The records are 32-bit words, so both ABIs send the same
 // bytes, except for the rendered workload: a command message holds address-wide words
 // (its magic word among them), so its messages, and the records that carry them, are
 // longer on a 64-bit ABI.
@@ -121,7 +123,6 @@ TEST(WorkloadBytes, EveryWorkloadHasDigests) {
 
 class WorkloadBytesTest : public testing::TestWithParam<Expected> {
  protected:
-  void SetUp() override { trace_start(); }
   void TearDown() override { trace_stop(); }
 };
 
@@ -130,22 +131,28 @@ TEST_P(WorkloadBytesTest, AnswerIsUnchanged) {
   const acfg_bench::Workload *w = workload_named(expected.workload);
   ASSERT_NE(w, nullptr) << "no workload " << expected.workload;
 
-  acfg_service_info *hdl = acfg_bench::tree_build(*w);
-  const std::vector<uint8_t> body = acfg_bench::body_of(hdl);
-  acfg_service_info_cleanup(hdl);
-  Digest body_digest;
-  body_digest.add(body.data(), body.size());
+  for (const bool traced : {false, true}) {
+    SCOPED_TRACE(traced ? "tracing" : "not tracing");
+    traced ? static_cast<void>(trace_start()) : trace_stop();
+    acfg_service_info *hdl = acfg_bench::tree_build(*w);
+    const std::vector<uint8_t> body = acfg_bench::body_of(hdl);
+    acfg_service_info_cleanup(hdl);
+    Digest body_digest;
+    body_digest.add(body.data(), body.size());
 
-  trace_digest = Digest();
-  const std::vector<std::vector<uint8_t>> chunks = acfg_bench::chunks_of(*w);
-  ASSERT_FALSE(chunks.empty());
-  Digest chunk_digest;
-  for (const std::vector<uint8_t> &c : chunks) chunk_digest.add_sized(c.data(), c.size());
+    trace_digest = Digest();
+    const std::vector<std::vector<uint8_t>> chunks = acfg_bench::chunks_of(*w);
+    ASSERT_FALSE(chunks.empty());
+    Digest chunk_digest;
+    for (const std::vector<uint8_t> &c : chunks) chunk_digest.add_sized(c.data(), c.size());
 
-  EXPECT_EQ(body.size(), expected.body_bytes);
-  EXPECT_EQ(body_digest.value(), expected.body) << std::hex << body_digest.value();
-  EXPECT_EQ(chunk_digest.value(), expected.chunks) << std::hex << chunk_digest.value();
-  EXPECT_EQ(trace_digest.value(), expected.traces) << std::hex << trace_digest.value();
+    EXPECT_EQ(body.size(), expected.body_bytes);
+    EXPECT_EQ(body_digest.value(), expected.body) << std::hex << body_digest.value();
+    EXPECT_EQ(chunk_digest.value(), expected.chunks) << std::hex << chunk_digest.value();
+    if (traced) {
+      EXPECT_EQ(trace_digest.value(), expected.traces) << std::hex << trace_digest.value();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bench, WorkloadBytesTest, testing::ValuesIn(kExpected),
