@@ -172,7 +172,8 @@ ACFG_EXPORT uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type,
  * (remove the entry); their user data is not read. */
 
 /* Releases every element in list order, then the element index and the service record;
- * hdl is gone afterwards. A null hdl is ignored. */
+ * hdl is gone afterwards. A null hdl is ignored. A table's entries are taken out of it, so
+ * that GLib frees its bucket arrays, before the keys and values are freed. */
 ACFG_EXPORT void acfg_service_info_cleanup(acfg_service_info *hdl);
 
 /* Releases the dependencies, the entries of the three tables (id_table by id_kind:
