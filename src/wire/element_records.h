@@ -36,7 +36,7 @@ struct TextEntry {
     if constexpr (Sink::kReadsChars) fetch_chars(static_cast<const GString *>(e.value));
   }
   template <typename Sink>
-  static void records(Sink &sink, const Entry &e) {
+  [[gnu::always_inline]] static void records(Sink &sink, const Entry &e) {
     const auto *text = static_cast<const GString *>(e.value);
     sink.words(ACFG_TLV_IFINDEX, {unaligned::load(e.key)});
     sink.text(ACFG_TLV_TEXT, gstr::chars(text), gstr::length(text));
@@ -48,7 +48,7 @@ struct MessageEntry {
   template <typename Sink>
   static void fetch_inner(const Entry &) {}
   template <typename Sink>
-  static void records(Sink &sink, const Entry &e) {
+  [[gnu::always_inline]] static void records(Sink &sink, const Entry &e) {
     sink.words(ACFG_TLV_IFINDEX, {unaligned::load(e.key)});
     sink.message(e.value);
   }
@@ -61,7 +61,7 @@ struct KeystrEntry {
     if constexpr (Sink::kReadsChars) fetch_chars(static_cast<const GString *>(e.value));
   }
   template <typename Sink>
-  static void records(Sink &sink, const Entry &e) {
+  [[gnu::always_inline]] static void records(Sink &sink, const Entry &e) {
     const auto *key = static_cast<const char *>(e.key);
     const auto *text = static_cast<const GString *>(e.value);
     sink.text(ACFG_TLV_KEYSTR, key, std::strlen(key));
@@ -76,7 +76,7 @@ struct KeyEntry {
     __builtin_prefetch(static_cast<const acfg_key_info *>(e.value)->lines);
   }
   template <typename Sink>
-  static void records(Sink &sink, const Entry &e) {
+  [[gnu::always_inline]] static void records(Sink &sink, const Entry &e) {
     const auto *key = static_cast<const char *>(e.key);
     const auto *info = static_cast<const acfg_key_info *>(e.value);
     static_assert(sizeof info->id == ACFG_TLV_KEY_ID_LEN);

@@ -17,13 +17,15 @@ namespace {
 using unaligned::load;
 using unaligned::store;
 
-enum Kind : uint32_t { kRun = 1, kValue = 2, kFault = 3 };
+enum Kind : uint32_t { kRun = 1, kWord = 2, kValue = 3, kFault = 4 };
 constexpr uint32_t kLine = 64;
 constexpr uint32_t kKindBits = 8;
 
-// One item of the plan: a run of small records, a value's record, or a fault to report.
+// One item of the plan: a run of small records, a record of one word, a value's record, or
+// a fault to report.
 struct Item {
-  uintptr_t where;  // kRun: offset of the run in the runs room; kValue: the value's address
+  uintptr_t where;  // kRun: offset of the run in the runs room; kWord: the word; kValue: the
+                    // value's address
   uint32_t tag;     // the kind, and above kKindBits the record type or the fault
   uint32_t length;  // kRun: the run's bytes; kValue: the value's length
 };
@@ -95,6 +97,9 @@ class PlanSink {
     constexpr uint32_t kRoom = TLV32_HDR_LEN + sizeof words;
     total += record_room(sizeof words);
     written_ += kRoom;
+    // A record of one word (an interface index, a key id) goes in its item; longer ones
+    // join the run.
+    if constexpr (N == 1) return add({words[0], kWord | type << kKindBits, sizeof words});
     if (run_ == nullptr) run_open();
     if (unsigned char *at = runs_.take(kRoom)) {
       record_put_words(at, type, words);
@@ -199,8 +204,12 @@ bool plan_encode(const acfg_service_info *hdl, void *array, uint32_t capacity) {
     const uint32_t what = item->tag >> kKindBits;
     switch (item->tag & ((1u << kKindBits) - 1)) {
       case kRun:
-        std::memcpy(to, runs + item->where, item->length);
+        record_detail::copy(to, runs + item->where, item->length);
         to += item->length;
+        break;
+      case kWord:
+        record_put_words(to, what, {static_cast<uint32_t>(item->where)});
+        to += TLV32_HDR_LEN + sizeof(uint32_t);
         break;
       case kValue: {
         const auto room = static_cast<uint32_t>(drawn_room(item->length));
