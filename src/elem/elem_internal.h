@@ -24,26 +24,30 @@ void indent_append(GString *text, uint32_t level);
 
 // The words that elements of both kinds of tree have, wherever each kind keeps them.
 inline void flags_or(acfg_elem_info *elem, uint32_t bits) {
-  if (owned::Elem *o = owned::of(elem))
-    o->header[owned::kFlags] |= bits;
-  else
+  if (const owned::Elem *o = owned::of(elem)) {
+    const owned::Tree &tree = owned::tree_of(*o);
+    owned::header_word_set(tree, *o, owned::kFlags,
+                           owned::header_word(tree, *o, owned::kFlags) | bits);
+  } else {
     elem->flags |= bits;
+  }
 }
 
 inline void is_tlv_set(acfg_elem_info *elem, uint32_t is_tlv) {
-  if (owned::Elem *o = owned::of(elem))
-    o->header[owned::kIsTlv] = is_tlv;
+  if (const owned::Elem *o = owned::of(elem))
+    owned::header_word_set(owned::tree_of(*o), *o, owned::kIsTlv, is_tlv);
   else
     elem->is_tlv = is_tlv;
 }
 
 inline uint32_t elem_id_of(const acfg_elem_info *elem) {
-  if (const owned::Elem *o = owned::of(elem)) return o->header[owned::kElemId];
+  if (const owned::Elem *o = owned::of(elem))
+    return owned::header_word(owned::tree_of(*o), *o, owned::kElemId);
   return elem->elem_id;
 }
 
 inline acfg_id_kind id_kind_of(const acfg_elem_info *elem) {
-  if (const owned::Elem *o = owned::of(elem)) return static_cast<acfg_id_kind>(o->id_kind);
+  if (const owned::Elem *o = owned::of(elem)) return owned::id_kind_of(*o);
   return elem->id_kind;
 }
 

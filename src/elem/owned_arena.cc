@@ -110,4 +110,25 @@ void Arena::release() {
   count_ = 0;
 }
 
+Ref Strip::place(Arena &arena, uint32_t n, Way way) {
+  if (block_ == 0 || n > size_ - used_) {
+    if (n > kLargest) return arena.alloc(n, sizeof(uint64_t));
+    uint32_t size = size_ == 0 ? kFirst : std::min(2 * size_, kLargest);
+    while (size < n) size = std::min(2 * size, kLargest);
+    const Ref block = arena.alloc(size, sizeof(uint64_t));
+    if (block == 0) return 0;
+    block_ = block;
+    used_ = 0;
+    size_ = size;
+  }
+  used_ += n;
+  return way == Way::kUp ? block_ + (used_ - n) : block_ + (size_ - used_);
+}
+
+bool Strip::extend(Ref at, uint32_t len, uint32_t more) {
+  if (block_ == 0 || at + len != block_ + used_ || more > size_ - used_) return false;
+  used_ += more;
+  return true;
+}
+
 }  // namespace acfg::owned

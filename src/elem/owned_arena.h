@@ -1,14 +1,14 @@
 // The storage of an owned tree: blocks that the tree fills in creation order and frees
 // all at once.
 //
-// Everything of an owned tree but its command messages lives here, named by a Ref, a
-// 32-bit position: the block's number in its high 16 bits, the offset in the block in
-// its low 16. A Ref is half a pointer on a 64-bit ABI, and a tree of ordinary records
-// fits in a few dozen blocks that its release frees without visiting a record. Blocks
-// hold at most 64 KiB and grow from the tree's first, which lives in its handle, to
-// 64 KiB, so that a small tree takes one allocation and a large one wastes less than a
-// block. An allocation larger than a block gets a block of its own, of any size, which
-// can be resized in place (a long text) and freed when it is given up.
+// What an owned tree holds lives here (but for the newest element's image, in the tree's
+// scratch, and the table of its elements), named by a Ref, a 32-bit position: the block's
+// number in its high 16 bits, the offset in the block in its low 16. A Ref is half a pointer on a
+// 64-bit ABI, and a tree of ordinary records fits in a few dozen blocks that its release frees
+// without visiting a record. Blocks hold at most 64 KiB and grow from the tree's first, which lives
+// in its handle, to 64 KiB, so that a small tree takes one allocation and a large one wastes less
+// than a block. An allocation larger than a block gets a block of its own, of any size, which can
+// be resized in place (a long text) and freed when it is given up.
 //
 // Ref 0 names nothing: the first block's first bytes are never handed out.
 #ifndef ACFG_SRC_ELEM_OWNED_ARENA_H
@@ -65,6 +65,31 @@ class Arena {
   uint32_t tail_size_ = 0;   // its size
   uint32_t grown_ = 0;       // size of the last shared block allocated, 0 before the first
   unsigned char *inline_[kInlineTable] = {};
+};
+
+// A run of blocks taken from the arena and filled in one direction, so that what is placed
+// one after another lies side by side: each placement after the last (kUp), or before it
+// (kDown). Blocks double from kFirst to the largest the arena shares; a placement larger
+// than that gets a block of its own.
+class Strip {
+ public:
+  enum class Way { kUp, kDown };
+
+  // n bytes placed next to the last placement, or at the start of a new block; 0 when no
+  // block can be had.
+  Ref place(Arena &arena, uint32_t n, Way way);
+
+  // Grows the last placement upwards, from len bytes at at by more, when its block has the
+  // room; false otherwise.
+  bool extend(Ref at, uint32_t len, uint32_t more);
+
+ private:
+  static constexpr uint32_t kFirst = 256;
+  static constexpr uint32_t kLargest = Arena::kBlockMax - 8;
+
+  Ref block_ = 0;
+  uint32_t used_ = 0;  // bytes placed, from the block's start (kUp) or end (kDown)
+  uint32_t size_ = 0;
 };
 
 }  // namespace acfg::owned

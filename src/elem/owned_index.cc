@@ -37,22 +37,31 @@ void Index::place(Slot *slots, uint32_t mask, uint32_t hash, Ref ref) {
   slots[at] = {hash, ref};
 }
 
-bool Index::reserve(uint32_t n) {
+bool Index::reserve(uint32_t n, Arena *arena) {
   const uint64_t wanted = uint64_t{count_} + n;
   uint64_t slots = slots_ == nullptr ? kSlotsMin : uint64_t{mask_} + 1;
   while (wanted > slots / 4 * 3) slots *= 2;
   if (slots_ != nullptr && slots == uint64_t{mask_} + 1) return true;
   if (slots > UINT32_MAX / sizeof(Slot)) return false;
-  auto *grown = static_cast<Slot *>(std::calloc(slots, sizeof(Slot)));
+  Slot *grown = nullptr;
+  if (arena != nullptr) {
+    if (const Ref at = arena->alloc(slots * sizeof(Slot), alignof(Slot)); at != 0) {
+      grown = reinterpret_cast<Slot *>(arena->ptr(at));
+      std::memset(static_cast<void *>(grown), 0, slots * sizeof(Slot));
+    }
+  } else {
+    grown = static_cast<Slot *>(std::calloc(slots, sizeof(Slot)));
+  }
   if (grown == nullptr) return false;
   const auto mask = static_cast<uint32_t>(slots - 1);
   if (slots_ != nullptr) {
     for (uint32_t at = 0; at <= mask_; ++at)
       if (slots_[at].ref != 0) place(grown, mask, slots_[at].hash, slots_[at].ref);
-    std::free(slots_);
+    if (!in_arena_) std::free(slots_);
   }
   slots_ = grown;
   mask_ = mask;
+  in_arena_ = arena != nullptr;
   return true;
 }
 
@@ -62,7 +71,7 @@ void Index::insert(uint32_t hash, Ref ref) {
 }
 
 void Index::release() {
-  std::free(slots_);
+  if (!in_arena_) std::free(slots_);
   *this = Index();
 }
 

@@ -1,9 +1,11 @@
-// The lookup tables of an owned tree: open addressing over Refs, each slot holding the
-// Ref and its hash, so that a probe touches the record only when the hashes agree.
+// The lookup tables of an owned tree: open addressing over 32-bit values (a Ref, or an
+// entry's number + 1; 0 marks a free slot), each slot holding the value and its hash, so
+// that a probe touches the record only when the hashes agree.
 //
-// A table is made when the first Ref goes in, doubles when three quarters full, and is
-// one block of the C library, freed with the tree; reserve() comes before insert(), so
-// that an operation that cannot get the room fails before it changes anything.
+// A table is made when the first value goes in and doubles when three quarters full;
+// reserve() comes before insert(), so that an operation that cannot get the room fails
+// before it changes anything. Its slots come from the C library, freed by release(), or
+// from an arena, where a table outgrown stays until the arena goes.
 #ifndef ACFG_SRC_ELEM_OWNED_INDEX_H
 #define ACFG_SRC_ELEM_OWNED_INDEX_H
 
@@ -33,10 +35,12 @@ class Index {
     }
   }
 
-  // Room for n more Refs; false when it cannot be allocated, the table unchanged.
-  bool reserve(uint32_t n);
+  // Room for n more values, from arena when it is given; false when it cannot be
+  // allocated, the table unchanged.
+  bool reserve(uint32_t n, Arena *arena = nullptr);
   // Stores ref under hash, in room that reserve() made.
   void insert(uint32_t hash, Ref ref);
+  // Frees slots that came from the C library.
   void release();
 
  private:
@@ -50,6 +54,7 @@ class Index {
   Slot *slots_ = nullptr;
   uint32_t mask_ = 0;  // slots - 1
   uint32_t count_ = 0;
+  bool in_arena_ = false;
 };
 
 }  // namespace acfg::owned

@@ -3,27 +3,31 @@
 //
 // A generator that builds its tree only through the library's operations does not need
 // the records of acfg/elem.h, whose every element carries three hash tables and whose
-// every string and entry is a heap block of its own. An owned tree keeps everything in
-// its arena (owned_arena.h), in creation order:
+// every string and entry is a heap block of its own. An owned tree keeps what it sends
+// already encoded (owned_records.h), so that the encoding pass copies it, where it lies
+// side by side in one copy:
 //
-//   Page      eight elements side by side, linked newest page first, so that a pass
-//             walks the elements as a sequence, newest first, as the list of a full tree;
-//   Elem      the element header record's five words in its order, its dependencies,
-//             its text and its sections (made on first use);
-//   Run       bytes kept contiguous, their length beside them: a text (with its NUL) or
-//             an element's dependency values, oldest first. A run grows in place while
-//             it ends the arena, which is how a generator that fills one element after
-//             another writes it, exactly to its length then; a run that something came
-//             after moves to the end with twice its room, and one larger than a shared
-//             block has a block of its own, which grows in place;
-//   Sections  the saved command copy and the element's three tables as chains of entries
-//             in insertion order, which is the order they are sent in.
+//   Elem     one element, eight to a Page, so that a pass walks the elements as one
+//            sequence, newest first, as the list of a full tree does. It names its image
+//            and its sections.
+//   image    the element's records up to its tables: header, dependencies newest first,
+//            text and saved command copy. The newest element's image is built in the
+//            tree's scratch, with room before it for dependencies (each goes between the
+//            header, which moves, and the one before) and after it for text. When the
+//            next element is added, the image moves to the heads strip, which grows
+//            downwards, each image right before the one of the element added before: a
+//            generator that fills one element after another leaves the images in the
+//            order they are sent, side by side. An image that must grow after that moves
+//            to the arena, with room to spare.
+//   Table    one table of an element's sections: the entries' records in a strip that
+//            grows upwards, in insertion order, which is the order they are sent in, and
+//            an EntryMeta per entry, in the same order, naming them. An entry that must
+//            grow grows in place when it is the strip's last, else moves to its end.
 //
 // The tree keeps the bound of its records as they are added, so that the size pass reads
-// one word. Entries are found by walking their chain while it is short and through a
-// table of the tree (owned_index.h) from kScanMax entries on; elements, through a table
-// from kIndexFrom elements on. Command messages, which the operations replace, are kept
-// in blocks of the C library apart from the arena.
+// one word. Elements are found through a table of the tree (owned_index.h) from kIndexFrom
+// elements on, and a table's entries through a table of its own from kScanMax entries on;
+// until then they are walked.
 //
 // The element that acfg_elem_info_search() hands out is the address of an Elem: to the
 // library's operations it names the element, and the exported passes tell it from an
@@ -38,51 +42,60 @@
 #include "acfg/elem.h"
 #include "elem/owned_arena.h"
 #include "elem/owned_index.h"
-#include "platform/cli_tlv.h"
+#include "elem/owned_records.h"
 
 namespace acfg::owned {
 
-// Bytes that a record with a value of n bytes takes in the body's array as
-// platform/cli_tlv.h draws it. The bounds kept with it serve on a platform laid out that
-// way; the passes measure the records otherwise (wire/record.h).
-constexpr uint64_t record_room(uint64_t n) {
-  return (n + TLV32_HDR_LEN + 3) & ~uint64_t{3};
-}
-
+// Bytes kept contiguous, their length beside them; a table's EntryMetas.
 struct Run {
   Ref at;         // 0: empty, nothing allocated
-  uint32_t len;   // bytes, a text's NUL not counted
-  uint32_t room;  // bytes allocated at at; a text's hold len + 1
-};
-using Text = Run;
-
-// A dependency's value: dep_uuid, dep_elem_id, conditional.
-constexpr uint32_t kDepBytes = 3 * sizeof(uint32_t);
-
-// Entries of one table of an element, in insertion order.
-struct Chain {
-  Ref first, last;
-  uint32_t count;
+  uint32_t len;   // bytes
+  uint32_t room;  // bytes allocated at at
 };
 
-// Word positions in Elem::header, the element header record's order.
+// Where an element's image lies.
+enum class Place : uint32_t { kScratch = 0, kHeads = 1, kArena = 2 };
+
+// The image's layout: the header record, deps dependency records, the text record, then
+// the saved copy's record when there is one. Word positions in the header's value:
 enum HeaderWord { kUuid, kElemId, kElemArg, kFlags, kIsTlv, kHeaderWords };
+constexpr uint32_t kHeaderRoom = static_cast<uint32_t>(record_room(kHeaderWords * 4));
+constexpr uint32_t kDepRoom = static_cast<uint32_t>(record_room(3 * 4));
 
 struct Elem {
-  uint32_t header[kHeaderWords];
+  Ref sections;    // 0 until the element has a table entry
+  uint32_t kind;   // Place, acfg_id_kind, a saved copy, the number of dependencies
+  Ref at;          // the image's block (kHeads, kArena)
+  uint32_t len;    // the image's bytes
+  uint32_t front;  // room before the image in its block
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  uint32_t id_kind;  // an acfg_id_kind, in the word that a 64-bit tag leaves free
+  uint32_t room;  // the block's bytes, in the word that a 64-bit tag leaves free
 #endif
   // Where acfg_elem_info keeps its text: the owning tree's address with bit 0 set.
   uintptr_t tree_tag;
-  Ref self;
-  Run deps;  // dependency values, oldest first; sent newest first
-  Text text;
-  Ref sections;  // 0 until the element gets a saved copy or a table entry
 #if UINTPTR_MAX == 0xFFFFFFFFu
-  uint32_t id_kind;
+  uint32_t room;
 #endif
 };
+
+// The fields of Elem::kind.
+namespace kind {
+constexpr uint32_t kPlaceMask = 0x3, kIdKindShift = 2, kIdKindMask = 0x3 << kIdKindShift;
+constexpr uint32_t kSaved = 1u << 4, kDepsShift = 5;
+}  // namespace kind
+
+inline Place place_of(const Elem &e) {
+  return static_cast<Place>(e.kind & kind::kPlaceMask);
+}
+inline acfg_id_kind id_kind_of(const Elem &e) {
+  return static_cast<acfg_id_kind>((e.kind & kind::kIdKindMask) >> kind::kIdKindShift);
+}
+inline bool has_saved(const Elem &e) {
+  return (e.kind & kind::kSaved) != 0;
+}
+inline uint32_t deps_of(const Elem &e) {
+  return e.kind >> kind::kDepsShift;
+}
 
 constexpr uint32_t kPageElems = 8;
 
@@ -92,86 +105,44 @@ struct Page {
   Elem elems[kPageElems];
 };
 
-enum Table { kIds, kKeystrs, kKeys, kTables };
+enum TableKind { kIds, kKeystrs, kKeys, kTables };
 
-// A command message kept apart from the arena: its slot in Tree::messages + 1 (0: none)
-// and its length.
-struct Message {
-  uint32_t slot;
+// One entry's records in its table's strip: [at, at + len), with room bytes there.
+struct EntryMeta {
+  Ref at;
   uint32_t len;
+  uint32_t room;
+};
+
+// The records of each kind of entry, where the key is found:
+//   kIds      [3: interface index][2: text] or [3][5: message]; index at value of the first
+//   kKeystrs  [6: key][2: text]; key at value of the first
+//   kKeys     [7: id][7: lines][2: key]; key at value of the third
+struct Table {
+  Strip strip;
+  Run metas;
+  Index index;  // from kScanMax entries on: the key's hash, the entry's number + 1
 };
 
 struct Sections {
-  Message saved;  // the saved command copy
-  Chain chains[kTables];
+  Table tables[kTables];
 };
 
-// Entries. The key characters, with their NUL, follow the record; a key entry's lines
-// follow its key's NUL.
-struct IdEntry {
-  Ref next;
-  Ref elem;
-  uint32_t ifindex;
-  union {
-    Text text;        // text entries
-    Message message;  // message entries
-  };
-};
-
-struct KeystrEntry {
-  Ref next;
-  Ref elem;
-  uint32_t key_len;
-  Text text;
-};
-
-struct KeyEntry {
-  Ref next;
-  Ref elem;
-  uint32_t key_len;
-  uint32_t id;
-  uint32_t lines_len;
-};
-
-inline const char *key_of(const KeystrEntry *e) {
-  return reinterpret_cast<const char *>(e + 1);
-}
-inline const char *key_of(const KeyEntry *e) {
-  return reinterpret_cast<const char *>(e + 1);
-}
-inline const char *lines_of(const KeyEntry *e) {
-  return key_of(e) + e->key_len + 1;
-}
-
-// Blocks of the C library that the tree owns apart from its arena: command messages.
-class Messages {
- public:
-  // Puts a copy of the len bytes of bytes into m, in the slot m names or a new one, and
-  // frees the copy that it replaces. false when it cannot be allocated, m unchanged.
-  bool store(Message &m, const void *bytes, uint32_t len);
-  // Frees m's copy; m names none afterwards.
-  void drop(Message &m);
-  const void *at(const Message &m) const { return blocks_[m.slot - 1]; }
-  void release();
-
- private:
-  void **blocks_ = nullptr;
-  uint32_t count_ = 0, room_ = 0;
-};
-
-// Entries walked before a chain is looked up through its tree's table, and elements
-// walked before the tree's elements are.
-constexpr uint32_t kScanMax = 8, kIndexFrom = 8;
+// Elements walked before the tree's table of them is made, and a table's entries walked
+// before its own table is.
+constexpr uint32_t kIndexFrom = 8, kScanMax = 8;
 
 }  // namespace acfg::owned
 
 struct acfg_owned_tree {
   acfg::owned::Arena arena;
-  acfg::owned::Index elems;                          // by (uuid, elem_id)
-  acfg::owned::Index entries[acfg::owned::kTables];  // of chains past kScanMax
-  acfg::owned::Messages messages;
+  acfg::owned::Index elems;          // by (uuid, elem_id)
+  acfg::owned::Strip heads;          // images of elements added before the newest, downwards
+  unsigned char *scratch = nullptr;  // the newest element's image; in the handle at first
+  uint32_t scratch_room = 0;
+  bool scratch_owned = false;  // the scratch is a block of the C library
   acfg::owned::Ref newest_page = 0;
-  acfg::owned::Ref recent = 0;  // the element found last: the next lookup tries it first
+  acfg::owned::Elem *recent = nullptr;  // the element found last: the next lookup tries it first
   uint32_t elem_count = 0;
   uint32_t bound = 0;  // what the size pass returns on the drawn layout
 };
@@ -183,10 +154,6 @@ using Tree = acfg_owned_tree;
 template <typename Record>
 Record &at(const Tree &tree, Ref ref) {
   return *reinterpret_cast<Record *>(tree.arena.ptr(ref));
-}
-
-inline const char *chars(const Tree &tree, const Text &text) {
-  return text.at != 0 ? reinterpret_cast<const char *>(tree.arena.ptr(text.at)) : "";
 }
 
 // The owned element behind elem, or null for an element under the full contract, whose
@@ -210,13 +177,33 @@ inline acfg_elem_info *public_of(Elem *elem) {
   return reinterpret_cast<acfg_elem_info *>(elem);
 }
 
+// The first byte of the element's image.
+inline unsigned char *image_of(const Tree &tree, const Elem &elem) {
+  return (place_of(elem) == Place::kScratch ? tree.scratch : tree.arena.ptr(elem.at)) + elem.front;
+}
+
+// A word of the element's header record.
+inline uint32_t header_word(const Tree &tree, const Elem &elem, HeaderWord w) {
+  return unaligned::load(record_value(image_of(tree, elem)), 4 * size_t{w});
+}
+inline void header_word_set(const Tree &tree, const Elem &elem, HeaderWord w, uint32_t value) {
+  unaligned::store(record_value(image_of(tree, elem)), 4 * size_t{w}, value);
+}
+
+// The element's text record, and its saved copy's, right after it.
+inline unsigned char *text_record_of(const Tree &tree, const Elem &elem) {
+  return image_of(tree, elem) + kHeaderRoom + size_t{deps_of(elem)} * kDepRoom;
+}
+
 inline Sections *sections_of(const Elem &elem) {
   return elem.sections != 0 ? &at<Sections>(tree_of(elem), elem.sections) : nullptr;
 }
 
-inline bool saved_copy_held(const Elem &elem) {
-  const Sections *sections = sections_of(elem);
-  return sections != nullptr && sections->saved.slot != 0;
+inline uint32_t entry_count(const Table &table) {
+  return table.metas.len / sizeof(EntryMeta);
+}
+inline EntryMeta &meta_of(const Tree &tree, const Table &table, uint32_t i) {
+  return reinterpret_cast<EntryMeta *>(tree.arena.ptr(table.metas.at))[i];
 }
 
 // True when the tree's bound can grow by delta bytes and still fit the size pass's 32

@@ -26,7 +26,7 @@ uint32_t acfg_process_tlv_handle(acfg_service_info *service, uint32_t elem_id, a
   acfg_trace("ACFG: acfg_process_tlv_handle: msg len (%d)\n", len + ACFG_TLV_COPY_ROOM);
   const cli_msg_hdr *const msg = acfg::tx_message(hdl);
   acfg::owned::Elem *const owned = acfg::owned::of(elem);
-  if (owned != nullptr ? acfg::owned::saved_copy_held(*owned) : elem->rxh != nullptr)
+  if (owned != nullptr ? acfg::owned::has_saved(*owned) : elem->rxh != nullptr)
     acfg_trace("ACFG: acfg_process_tlv_handle:  Freeing previous rxh\n");
   if (owned != nullptr) {
     if (const uint32_t saved = acfg::owned::saved_copy_store(*owned, msg, len); saved != ACFG_OK)

@@ -1,14 +1,15 @@
 // The size and encoding passes over an owned tree (see owned_passes.h).
 //
-// The tree keeps the bound of its records as it is built, in the layout that
-// platform/cli_tlv.h draws; where the platform lays its records out that way
-// (wire/record.h), the size pass adds nothing up and the encoding pass, when the array
-// has room for the whole bound, writes the records straight into it in one scan over the
-// elements. Otherwise the passes measure and append record by record through record.h,
-// as the passes over a full tree do, so that the platform decides and reports a refused
-// record.
+// An owned tree keeps its records as they are sent, in the layout that platform/cli_tlv.h
+// draws (elem/owned_records.h), and the bound of them all. Where the platform lays its
+// records out that way (wire/record.h), the size pass returns the bound, and the encoding
+// pass, when the array has room for the whole bound, copies the elements' images and
+// their tables' entries into it in order, each stretch that lies side by side in memory
+// in one copy. Otherwise the passes read the records back one by one and measure and
+// append each through record.h, as the passes over a full tree do, so that the platform
+// decides and reports a refused record.
 //
-// The passes trace nothing: each entry they send was traced when it was added.
+// The passes trace nothing: each record they send was traced when it was added.
 #include "wire/owned_passes.h"
 
 #include <cstring>
@@ -21,73 +22,54 @@ namespace acfg::owned {
 
 namespace {
 
-// Each element's records, in the order encode.cc draws, handed to out.record(type,
-// length, value) one by one.
-template <typename Out>
-void deps_records(const Tree &tree, const Elem &elem, Out &out) {
-  if (elem.deps.len == 0) return;
-  const unsigned char *const values = tree.arena.ptr(elem.deps.at);
-  for (uint32_t at = elem.deps.len; at != 0;) {
-    at -= kDepBytes;
-    out.record(ACFG_TLV_DEPENDENCY, ACFG_TLV_DEPENDENCY_LEN, values + at);
-  }
-}
-
-template <typename Out>
-void text_record(const Tree &tree, uint32_t type, const Text &text, Out &out) {
-  out.record(type, text.len + 1, chars(tree, text));
-}
-
-template <typename Out>
-void records(const Tree &tree, const Elem &elem, Out &out) {
-  static_assert(sizeof elem.header == ACFG_TLV_ELEM_LEN);
-  out.record(ACFG_TLV_ELEM, ACFG_TLV_ELEM_LEN, elem.header);
-  deps_records(tree, elem, out);
-  text_record(tree, ACFG_TLV_TEXT, elem.text, out);
+// Calls bytes(at, n) for the stretches of each of the element's records: its image, then
+// its tables' entries in order.
+template <typename Bytes>
+void element_bytes(const Tree &tree, const Elem &elem, Bytes &&bytes) {
+  bytes(image_of(tree, elem), elem.len);
   const Sections *sections = sections_of(elem);
   if (sections == nullptr) return;
-  if (sections->saved.slot != 0)
-    out.record(ACFG_TLV_MESSAGE, sections->saved.len, tree.messages.at(sections->saved));
-  const bool messages = elem.id_kind == ACFG_ID_MSG;
-  for (Ref r = sections->chains[kIds].first; r != 0; r = at<IdEntry>(tree, r).next) {
-    const IdEntry &entry = at<IdEntry>(tree, r);
-    out.record(ACFG_TLV_IFINDEX, ACFG_TLV_IFINDEX_LEN, &entry.ifindex);
-    if (messages)
-      out.record(ACFG_TLV_MESSAGE, entry.message.len, tree.messages.at(entry.message));
-    else
-      text_record(tree, ACFG_TLV_TEXT, entry.text, out);
-  }
-  for (Ref r = sections->chains[kKeystrs].first; r != 0; r = at<KeystrEntry>(tree, r).next) {
-    const KeystrEntry &entry = at<KeystrEntry>(tree, r);
-    out.record(ACFG_TLV_KEYSTR, entry.key_len + 1, key_of(&entry));
-    text_record(tree, ACFG_TLV_TEXT, entry.text, out);
-  }
-  for (Ref r = sections->chains[kKeys].first; r != 0; r = at<KeyEntry>(tree, r).next) {
-    const KeyEntry &entry = at<KeyEntry>(tree, r);
-    out.record(ACFG_TLV_KEY, ACFG_TLV_KEY_ID_LEN, &entry.id);
-    out.record(ACFG_TLV_KEY, entry.lines_len + 1, lines_of(&entry));
-    out.record(ACFG_TLV_TEXT, entry.key_len + 1, key_of(&entry));
-  }
+  for (const Table &table : sections->tables)
+    for (uint32_t i = 0, n = entry_count(table); i < n; ++i) {
+      const EntryMeta &meta = meta_of(tree, table, i);
+      bytes(tree.arena.ptr(meta.at), meta.len);
+    }
 }
 
-// Records written straight into an array known to have room for them, as
-// platform/cli_tlv.h draws them. The last word of each is cleared first, so that its
-// padding is zero whatever the value leaves of it.
-class InPlace {
+// The element's records one by one, handed to out.record(type, length, value).
+template <typename Out>
+void records(const Tree &tree, const Elem &elem, Out &out) {
+  element_bytes(tree, elem, [&](const unsigned char *at, size_t n) {
+    for_each_record(at, n, [&](uint32_t type, uint32_t length, const unsigned char *value) {
+      out.record(type, length, value);
+    });
+  });
+}
+
+// Copies stretches into the array, one copy for each run of stretches that follow one
+// another in memory.
+class Copier {
  public:
-  explicit InPlace(unsigned char *at) : at_(at) {}
-  void record(uint32_t type, uint32_t length, const void *value) {
-    const auto room = static_cast<uint32_t>(record_room(length));
-    unaligned::store<uint32_t>(at_, room - sizeof(uint32_t), 0);
-    unaligned::store(at_, 0, type);
-    unaligned::store(at_, sizeof type, length);
-    std::memcpy(at_ + TLV32_HDR_LEN, value, length);
-    at_ += room;
+  explicit Copier(unsigned char *to) : to_(to) {}
+  void add(const unsigned char *at, size_t n) {
+    if (at != from_ + pending_) {
+      flush();
+      from_ = at;
+    }
+    pending_ += n;
   }
-  unsigned char *end() const { return at_; }
+  // Copies what is pending; the bytes written so far.
+  size_t flush() {
+    if (pending_ != 0) std::memcpy(to_ + written_, from_, pending_);
+    written_ += pending_;
+    pending_ = 0;
+    return written_;
+  }
 
  private:
-  unsigned char *at_;
+  unsigned char *const to_;
+  const unsigned char *from_ = nullptr;
+  size_t pending_ = 0, written_ = 0;
 };
 
 // Records appended one by one, each as the platform measures and places it.
@@ -112,19 +94,13 @@ class Measured {
   uint32_t total_ = 0;
 };
 
-// Starts loading what an element's records are made of, for a pass that reaches it
-// kAhead elements later.
-constexpr uint32_t kAhead = 2;
-void prefetch(const Tree &tree, const Elem &elem) {
-  if (elem.deps.at != 0) __builtin_prefetch(tree.arena.ptr(elem.deps.at));
-  if (elem.text.at != 0) __builtin_prefetch(tree.arena.ptr(elem.text.at));
-}
-
-template <typename Records>
-uint32_t measured(Records &&walk) {
-  Measured out;
-  walk(out);
-  return out.total();
+// The element's dependency records: after the header record in its image.
+template <typename Out>
+void deps_records(const Tree &tree, const Elem &elem, Out &out) {
+  for_each_record(image_of(tree, elem) + kHeaderRoom, size_t{deps_of(elem)} * kDepRoom,
+                  [&](uint32_t type, uint32_t length, const unsigned char *value) {
+                    out.record(type, length, value);
+                  });
 }
 
 }  // namespace
@@ -137,11 +113,15 @@ uint32_t tree_size(const Tree &tree) {
 }
 
 uint32_t elem_size(const Elem &elem) {
-  return measured([&](Measured &out) { records(tree_of(elem), elem, out); });
+  Measured out;
+  records(tree_of(elem), elem, out);
+  return out.total();
 }
 
 uint32_t deps_size(const Elem &elem) {
-  return measured([&](Measured &out) { deps_records(tree_of(elem), elem, out); });
+  Measured out;
+  deps_records(tree_of(elem), elem, out);
+  return out.total();
 }
 
 void tree_encode(const Tree &tree, void *array, uint32_t capacity) {
@@ -149,17 +129,11 @@ void tree_encode(const Tree &tree, void *array, uint32_t capacity) {
   const uint32_t used = array != nullptr ? unaligned::load(length_word) : 0;
   if (array != nullptr && wire::records_drawn_layout() && used <= capacity &&
       used % sizeof(uint32_t) == 0 && tree.bound <= capacity - used) {
-    unsigned char *const start = length_word + sizeof(uint32_t) + used;
-    InPlace out(start);
-    for (Ref p = tree.newest_page; p != 0;) {
-      const Page &page = at<Page>(tree, p);
-      for (uint32_t i = page.used; i-- > 0;) {
-        if (i >= kAhead) prefetch(tree, page.elems[i - kAhead]);
-        records(tree, page.elems[i], out);
-      }
-      p = page.older;
-    }
-    unaligned::store(length_word, 0, used + static_cast<uint32_t>(out.end() - start));
+    Copier out(length_word + sizeof(uint32_t) + used);
+    for_each_elem(tree, [&](const Elem &elem) {
+      element_bytes(tree, elem, [&](const unsigned char *at, size_t n) { out.add(at, n); });
+    });
+    unaligned::store(length_word, 0, used + static_cast<uint32_t>(out.flush()));
     return;
   }
   Appended out(array, capacity);

@@ -12,6 +12,7 @@
 #include "acfg/elem.h"
 #include "acfg/encode.h"
 #include "acfg/render.h"
+#include "platform/cli.h"
 #include "support/decoded_config.h"
 #include "support/diag_capture.h"
 #include "support/failalloc.h"
@@ -89,17 +90,21 @@ TEST_F(OwnedAllocTest, EveryRefusedAllocationLeavesTheTreeAsItWas) {
   EXPECT_EQ(refused, sites);
 }
 
+// A larger copy than the one it replaces needs room that element (5, 1), no longer the
+// newest, can only get by moving.
 TEST_F(OwnedAllocTest, ARefusedSavedCopyLeavesTheElementWithoutOne) {
   const Tree tree = tree_new(acfg_owned_hdl_init);
-  ASSERT_NE(tree, nullptr);
   ASSERT_EQ(acfg_elem_add(tree.get(), 5, 1, 0), ACFG_OK);
-  acfg_tlv_hdl *first = acfg_tlv_hdl_init(), *second = acfg_tlv_hdl_init();
-  ASSERT_EQ(acfg_elem_tlv_add_indent_old(tree.get(), 1, first), ACFG_OK);
+  ASSERT_EQ(acfg_elem_tlv_add_indent_old(tree.get(), 1, acfg_tlv_hdl_init()), ACFG_OK);
+  ASSERT_EQ(acfg_elem_add(tree.get(), 5, 2, 0), ACFG_OK);
   EXPECT_NE(config_of(body_encode(tree.get()), Entries::kAsSent).find("saved"), std::string::npos);
+  acfg_tlv_hdl *larger = acfg_tlv_hdl_init();
+  ASSERT_EQ(cli_tx_cmd_add(cli_rx_tx_get(larger), 0, "router larger"), 0);
   failalloc::arm(1, failalloc::Mode::kFromThenOn);
-  EXPECT_EQ(acfg_elem_tlv_add_indent_old(tree.get(), 1, second), ACFG_E_NOMEM);
+  const uint32_t status = acfg_elem_tlv_add_indent_old(tree.get(), 1, larger);
   failalloc::disarm();
-  acfg_tlv_hdl_delete(second);  // kept by the caller on failure
+  ASSERT_EQ(status, ACFG_E_NOMEM);
+  acfg_tlv_hdl_delete(larger);  // kept by the caller on failure
   uint32_t bound = 0;
   const Bytes body = body_encode(tree.get(), &bound);
   EXPECT_EQ(word_at(&body[4]), bound);
