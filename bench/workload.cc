@@ -241,20 +241,18 @@ uint32_t library_step(acfg_service_info *hdl, const Step &s, acfg_tlv_hdl **pend
   return ACFG_E_INVALID;
 }
 
-// A new, empty tree of the kind. This build makes trees under the full contract only, so
-// tree_kinds() offers no other kind.
+// A new, empty tree of the kind.
 acfg_service_info *tree_new(const Workload &w, TreeKind kind) {
   acfg_service_info *hdl = nullptr;
-  acfg_hdl_init(&hdl);
+  (kind == TreeKind::kOwned ? acfg_owned_hdl_init : acfg_hdl_init)(&hdl);
   if (hdl == nullptr) step_failed(w, 0, ACFG_E_NOMEM);
-  if (kind != TreeKind::kFull) step_failed(w, 0, ACFG_E_INVALID);
   return hdl;
 }
 
 }  // namespace
 
 const std::vector<TreeKind> &tree_kinds() {
-  static const std::vector<TreeKind> kinds = {TreeKind::kFull};
+  static const std::vector<TreeKind> kinds = {TreeKind::kFull, TreeKind::kOwned};
   return kinds;
 }
 

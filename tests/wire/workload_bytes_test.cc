@@ -3,6 +3,8 @@
 // tree is built and answered, each folded into a digest and compared with the digests of
 // the code as it stood before the answer path was reworked for speed. Any change to the
 // passes, the sending or the release that alters a byte, a chunk or a trace fails here.
+// Each workload is answered by a full and by an owned tree (acfg_owned_hdl_init), whose
+// configurations must agree entry order aside.
 //
 // The workloads are the benchmarks' own (bench/workload.cc), so that what the benchmarks
 // time is what this checks. Body and chunks are checked with the library tracing, when the
@@ -23,6 +25,7 @@
 #include "acfg/respond.h"
 #include "fixtures.h"
 #include "platform/dbg.h"
+#include "support/decoded_config.h"
 #include "support/traces.h"
 #include "workload.h"
 
@@ -96,8 +99,38 @@ constexpr Expected kExpected[] = {
      0x72525bba3cc36f70ull},
 };
 
-void PrintTo(const Expected &e, std::ostream *os) {
-  *os << e.workload;
+// The same workloads built as owned trees (acfg_owned_hdl_init) send the same records,
+// each table's entries in the order they were first added, and their passes trace
+// nothing where the full tree's walkers trace table entries. So the owned answers of the
+// workloads with keyed sections (the VLANs, the SNMP keys) have digests of their own,
+// the same on both ABIs; every other owned answer must be the full tree's, byte for byte
+// and trace for trace.
+constexpr Expected kOwnedKeyed[] = {
+    {"vlans_4094", 716524, 0x3960c39265b1e9d6ull, 0x7f14bb6972070ebbull, 0xf270e6441b5e930cull},
+    {"snmp_200_traps_2000_keys", 478912, 0x484d818bef20c9efull, 0x8561af81c83d75aaull,
+     0x6a54ab751d9397e9ull},
+};
+
+// One workload's digests and the kind of tree they were taken of.
+struct Case {
+  Expected expected;
+  acfg_bench::TreeKind kind;
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (const Expected &e : kExpected) all.push_back({e, acfg_bench::TreeKind::kFull});
+  for (const Expected &e : kExpected) {
+    Case owned{e, acfg_bench::TreeKind::kOwned};
+    for (const Expected &keyed : kOwnedKeyed)
+      if (std::string(keyed.workload) == e.workload) owned.expected = keyed;
+    all.push_back(owned);
+  }
+  return all;
+}
+
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.expected.workload << acfg_bench::tree_kind_suffix(c.kind);
 }
 
 // The workloads, made on first use: making the largest takes seconds, which listing the
@@ -113,35 +146,55 @@ const acfg_bench::Workload *workload_named(const std::string &name) {
   return nullptr;
 }
 
-// Every workload of the benchmarks has its digests here.
+// Every workload of the benchmarks has its digests here, for every kind of tree.
 TEST(WorkloadBytes, EveryWorkloadHasDigests) {
   std::vector<std::string> recorded, made;
-  for (const Expected &e : kExpected) recorded.emplace_back(e.workload);
-  for (const acfg_bench::Workload &w : workloads()) made.push_back(w.name);
+  for (const Case &c : cases())
+    recorded.push_back(std::string(c.expected.workload) + acfg_bench::tree_kind_suffix(c.kind));
+  for (const acfg_bench::TreeKind kind : acfg_bench::tree_kinds())
+    for (const acfg_bench::Workload &w : workloads())
+      made.push_back(w.name + acfg_bench::tree_kind_suffix(kind));
   EXPECT_EQ(recorded, made);
 }
 
-class WorkloadBytesTest : public testing::TestWithParam<Expected> {
+// An owned tree's answer carries the configuration of the full tree's, entry order aside.
+TEST(WorkloadBytes, OwnedAnswersCarryTheFullTreesConfiguration) {
+  for (const acfg_bench::Workload &w : workloads()) {
+    SCOPED_TRACE(w.name);
+    std::string configs[2];
+    for (const acfg_bench::TreeKind kind :
+         {acfg_bench::TreeKind::kFull, acfg_bench::TreeKind::kOwned}) {
+      acfg_service_info *hdl = acfg_bench::tree_build(w, kind);
+      configs[kind == acfg_bench::TreeKind::kOwned] =
+          config_of(acfg_bench::body_of(hdl), Entries::kSorted);
+      acfg_service_info_cleanup(hdl);
+    }
+    EXPECT_EQ(configs[1], configs[0]);
+  }
+}
+
+class WorkloadBytesTest : public testing::TestWithParam<Case> {
  protected:
   void TearDown() override { trace_stop(); }
 };
 
 TEST_P(WorkloadBytesTest, AnswerIsUnchanged) {
-  const Expected &expected = GetParam();
+  const Expected &expected = GetParam().expected;
+  const acfg_bench::TreeKind kind = GetParam().kind;
   const acfg_bench::Workload *w = workload_named(expected.workload);
   ASSERT_NE(w, nullptr) << "no workload " << expected.workload;
 
   for (const bool traced : {false, true}) {
     SCOPED_TRACE(traced ? "tracing" : "not tracing");
     traced ? static_cast<void>(trace_start()) : trace_stop();
-    acfg_service_info *hdl = acfg_bench::tree_build(*w);
+    acfg_service_info *hdl = acfg_bench::tree_build(*w, kind);
     const std::vector<uint8_t> body = acfg_bench::body_of(hdl);
     acfg_service_info_cleanup(hdl);
     Digest body_digest;
     body_digest.add(body.data(), body.size());
 
     trace_digest = Digest();
-    const std::vector<std::vector<uint8_t>> chunks = acfg_bench::chunks_of(*w);
+    const std::vector<std::vector<uint8_t>> chunks = acfg_bench::chunks_of(*w, kind);
     ASSERT_FALSE(chunks.empty());
     Digest chunk_digest;
     for (const std::vector<uint8_t> &c : chunks) chunk_digest.add_sized(c.data(), c.size());
@@ -155,9 +208,10 @@ TEST_P(WorkloadBytesTest, AnswerIsUnchanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bench, WorkloadBytesTest, testing::ValuesIn(kExpected),
-                         [](const testing::TestParamInfo<Expected> &p) {
-                           return std::string(p.param.workload);
+INSTANTIATE_TEST_SUITE_P(Bench, WorkloadBytesTest, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case> &p) {
+                           return std::string(p.param.expected.workload) +
+                                  acfg_bench::tree_kind_suffix(p.param.kind);
                          });
 
 }  // namespace
