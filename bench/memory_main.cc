@@ -34,8 +34,10 @@ long status_kb(const char *field) {
   return kb;
 }
 
+// Blocks in use, those the allocator mapped on their own (large tables, buffers) included.
 size_t heap_in_use() {
-  return mallinfo2().uordblks;
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 void measure(const Workload &w, TreeKind kind) {
