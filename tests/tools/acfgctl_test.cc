@@ -106,11 +106,11 @@ TEST_F(Acfgctl, ShowRunPrintsTextAsSent) {
   Outcome r = run("show-run --sap 2001");
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out,
+            "interface eth0\n"
+            "\tip address 10.0.0.1/24\n"
             "interface Vlan100\n"
             "  hsrp 100\n"
             "    priority 110\n"
-            "interface eth0\n"
-            "\tip address 10.0.0.1/24\n"
             "route-map A permit 10\n"
             "  match tag 5\n"
             "exit\n");

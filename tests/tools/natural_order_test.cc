@@ -44,12 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"eth007", "eth8", -1},  // leading zeros do not count as size
                     Case{"x99999999999999999999", "x100000000000000000000", -1},  // past 64 bits
                     Case{"a\xff", "a1", 1},  // bytes compare unsigned
-                    Case{"vlan 10", "vlan configuration 10", -1}));
+                    Case{"vlan 10", "vlan configuration 10", -1},
+                    Case{"loopback2", "Vlan20", -1},  // letters regardless of case
+                    Case{"Vlan1", "vlan1", -1},       // equal but for case: the bytes decide
+                    Case{"vlan2", "Vlan10", -1}, Case{"[", "a", -1}, Case{"[", "A", -1}));
 
 TEST(NaturalSort, SortsInterfaceNamesAsAPersonWould) {
-  const std::vector<std::string> expected = {"Ethernet1/1", "Ethernet1/2",   "Ethernet1/10",
-                                             "Ethernet2/1", "Ethernet10/1",  "loopback0",
-                                             "mgmt0",       "port-channel2", "port-channel10"};
+  const std::vector<std::string> expected = {
+      "Ethernet1/1", "Ethernet1/2",   "Ethernet1/10",   "Ethernet2/1", "Ethernet10/1", "loopback0",
+      "mgmt0",       "port-channel2", "port-channel10", "Vlan2",       "Vlan10"};
   std::vector<std::string> names = expected;
   std::shuffle(names.begin(), names.end(), std::mt19937(7));
   std::sort(names.begin(), names.end(), acfgctl::natural_less);

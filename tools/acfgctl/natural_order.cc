@@ -9,6 +9,10 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
+unsigned char folded(char c) {
+  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
 // The run of digits starting at pos, without its leading zeros; pos moves past the run.
 std::string_view digit_run(std::string_view s, std::size_t &pos) {
   std::size_t start = pos;
@@ -34,7 +38,7 @@ int natural_compare(std::string_view a, std::string_view b) {
       if (int c = compare_values(digit_run(a, i), digit_run(b, j))) return c;
       continue;
     }
-    unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
+    unsigned char ca = folded(a[i]), cb = folded(b[j]);
     if (ca != cb) return ca < cb ? -1 : 1;
     ++i;
     ++j;

@@ -1,5 +1,6 @@
 // Natural ordering of names such as interface names: runs of digits compare by their
-// numeric value, so Ethernet1/2 comes before Ethernet1/10.
+// numeric value, so Ethernet1/2 comes before Ethernet1/10, and letters regardless of case,
+// so loopback2 comes before Vlan20.
 #ifndef ACFGCTL_NATURAL_ORDER_H
 #define ACFGCTL_NATURAL_ORDER_H
 
@@ -8,8 +9,9 @@
 namespace acfgctl {
 
 // Negative, 0 or positive as a sorts before, with or after b. Runs of digits compare by
-// value, and other bytes compare as unsigned bytes. Names equal in that sense ("eth01" and
-// "eth1") are told apart by their bytes, so the order is total and sorting is stable.
+// value, ASCII letters as their lower case, and other bytes as unsigned bytes. Names equal
+// in that sense ("eth01" and "eth1", "Vlan1" and "vlan1") are told apart by their bytes,
+// so the order is total and sorting is stable.
 int natural_compare(std::string_view a, std::string_view b);
 
 inline bool natural_less(std::string_view a, std::string_view b) {
