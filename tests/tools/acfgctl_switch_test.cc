@@ -54,7 +54,8 @@ TEST_F(Switch, SeveralServicesPrintAsOneConfiguration) {
   EXPECT_EQ(r.out, switch_text);
   std::string bytes = std::to_string(answer_bytes(2001) + answer_bytes(2003));
   EXPECT_EQ(r.err,
-            "acfgctl: note: element 5:2 depends on 9:40, which is not in the configuration\n"
+            "acfgctl: note: element 5:2 of service 2001 depends on 9:40, which is not in the "
+            "configuration\n"
             "acfgctl: 2 services asked: 2 answered, 0 absent, 0 timed out, 0 failed; " +
                 bytes + " bytes received\n");
 }

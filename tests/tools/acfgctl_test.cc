@@ -23,7 +23,8 @@
 namespace {
 
 const std::string missing_note =
-    "acfgctl: note: element 5:2 depends on 9:40, which is not in the configuration\n";
+    "acfgctl: note: element 5:2 of service 2001 depends on 9:40, which is not in the "
+    "configuration\n";
 
 TEST_F(Acfgctl, ShowRunPrintsTheConfigurationInDependencyOrder) {
   Service service(2001, "tree");

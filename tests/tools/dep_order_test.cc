@@ -37,6 +37,7 @@ TEST_P(DependencyOrder, PlacesEveryElementAndReportsProblems) {
   for (const Spec &spec : c.elements) {
     Element e;
     e.ref = spec.ref;
+    e.sap = 2000 + spec.ref.elem_id;  // each element of a service of its own
     for (const ElementRef &dep : spec.deps) e.deps.push_back(Dependency{dep, false});
     elements.push_back(std::move(e));
   }
@@ -65,25 +66,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MissingTargetReportedOnce",
              {{a, {absent, absent}}, {b, {absent}}},
              {"1:1", "1:2"},
-             {"element 1:1 depends on 9:40, which is not in the configuration",
-              "element 1:2 depends on 9:40, which is not in the configuration"}},
+             {"element 1:1 of service 2001 depends on 9:40, which is not in the configuration",
+              "element 1:2 of service 2002 depends on 9:40, which is not in the configuration"}},
         Case{"InterfaceDependencyIsNoProblem", {{a, {line_card}}, {b, {}}}, {"1:1", "1:2"}, {}},
         Case{"SelfDependency",
              {{a, {a}}, {b, {}}},
              {"1:2", "1:1"},
-             {"dependency cycle: 1:1 -> 1:1"}},
+             {"dependency cycle: 1:1 (service 2001) -> 1:1"}},
         Case{"CycleBrokenAtFirstGiven",
              {{c, {}}, {b, {a}}, {a, {b}}},
              {"1:3", "1:2", "1:1"},
-             {"dependency cycle: 1:2 -> 1:1 -> 1:2"}},
+             {"dependency cycle: 1:2 (service 2002) -> 1:1 (service 2001) -> 1:2"}},
         Case{"WaitingOnACycle",
              {{d, {a}}, {a, {b}}, {b, {a}}},
              {"1:1", "1:4", "1:2"},
-             {"dependency cycle: 1:1 -> 1:2 -> 1:1"}},
+             {"dependency cycle: 1:1 (service 2001) -> 1:2 (service 2002) -> 1:1"}},
         Case{"TwoCycles",
              {{a, {b}}, {b, {a}}, {c, {d}}, {d, {c}}},
              {"1:1", "1:2", "1:3", "1:4"},
-             {"dependency cycle: 1:1 -> 1:2 -> 1:1", "dependency cycle: 1:3 -> 1:4 -> 1:3"}},
+             {"dependency cycle: 1:1 (service 2001) -> 1:2 (service 2002) -> 1:1",
+              "dependency cycle: 1:3 (service 2003) -> 1:4 (service 2004) -> 1:3"}},
         Case{"DuplicateElementsAllAwaited",
              {{a, {b}}, {b, {}}, {c, {}}, {b, {c}}},
              {"1:2", "1:3", "1:2", "1:1"},

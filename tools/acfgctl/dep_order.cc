@@ -31,7 +31,9 @@ Graph build_graph(std::span<const Element *const> elements, std::vector<Problem>
         // Interface dependencies name line cards, which no service sends as elements.
         if (dep.target.uuid == ACFG_INTF_DEP_UUID) continue;
         if (missing.insert(dep.target).second)
-          problems.push_back({Problem::Kind::missing_target, {elements[i]->ref, dep.target}});
+          problems.push_back({Problem::Kind::missing_target,
+                              {elements[i]->ref, dep.target},
+                              {elements[i]->sap, 0}});
         continue;
       }
       waits_for.insert(found->second.begin(), found->second.end());
@@ -93,8 +95,11 @@ Ordering order_by_dependencies(std::span<const Element *const> elements) {
     std::size_t first_left =
         static_cast<std::size_t>(std::find(placed.begin(), placed.end(), false) - placed.begin());
     std::vector<std::size_t> cycle = find_cycle(graph, placed, first_left);
-    Problem problem{Problem::Kind::cycle, {}};
-    for (std::size_t i : cycle) problem.elements.push_back(elements[i]->ref);
+    Problem problem{Problem::Kind::cycle, {}, {}};
+    for (std::size_t i : cycle) {
+      problem.elements.push_back(elements[i]->ref);
+      problem.saps.push_back(elements[i]->sap);
+    }
     result.problems.push_back(std::move(problem));
     place(cycle.front());
   }
@@ -107,10 +112,13 @@ std::string to_string(const ElementRef &ref) {
 
 std::string describe(const Problem &problem) {
   if (problem.kind == Problem::Kind::missing_target)
-    return "element " + to_string(problem.elements[0]) + " depends on " +
-           to_string(problem.elements[1]) + ", which is not in the configuration";
+    return "element " + to_string(problem.elements[0]) + " of service " +
+           std::to_string(problem.saps[0]) + " depends on " + to_string(problem.elements[1]) +
+           ", which is not in the configuration";
   std::string text = "dependency cycle:";
-  for (const ElementRef &ref : problem.elements) text += " " + to_string(ref) + " ->";
+  for (std::size_t i = 0; i < problem.elements.size(); ++i)
+    text += " " + to_string(problem.elements[i]) + " (service " + std::to_string(problem.saps[i]) +
+            ") ->";
   return text + " " + to_string(problem.elements.front());
 }
 

@@ -4,6 +4,7 @@
 #define ACFGCTL_DEP_ORDER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct Problem {
   // cycle: its members, each depending on the next and the last on the first;
   // missing_target: the element, then the target that no service sent.
   std::vector<ElementRef> elements;
+  // The SAP of the service that sent each of them; 0 for a target that none sent.
+  std::vector<uint32_t> saps;
 };
 
 struct Ordering {
@@ -37,8 +40,9 @@ Ordering order_by_dependencies(std::span<const Element *const> elements);
 // "5:1", the way element names appear in messages and graphs.
 std::string to_string(const ElementRef &ref);
 
-// One line for a person: "dependency cycle: 5:1 -> 5:2 -> 5:1", or "element 5:1 depends
-// on 9:40, which is not in the configuration".
+// One line for a person, naming each element's service: "dependency cycle: 5:1 (service
+// 2001) -> 5:2 (service 2001) -> 5:1", or "element 5:1 of service 2001 depends on 9:40,
+// which is not in the configuration".
 std::string describe(const Problem &problem);
 
 }  // namespace acfgctl
