@@ -15,10 +15,10 @@ ${CC:-cc} ${CFLAGS-} ${LDFLAGS-} -Wmissing-prototypes -Werror=missing-prototypes
   $(pkg-config --cflags --libs acfg) -Wl,-rpath,"$(pkg-config --variable=libdir acfg)"
 
 expected='hostname minimal-switch
-interface Ethernet1/1
-  switchport access vlan 10
 vlan 10
-  name users'
+  name users
+interface Ethernet1/1
+  switchport access vlan 10'
 
 export ACFG_MSG_DOMAIN="example-$$"
 for service in "$build/minimal_service" "$build/minimal_service_pkgconfig"; do

@@ -18,22 +18,23 @@
 namespace {
 
 // The switch of the tree and lacp services as one configuration: each interface once,
-// with the lines of both services in dependency order, whatever order they are asked in.
+// with the lines of both services in dependency order, whatever order they are asked in;
+// the interfaces all in one place, after the lacp service's own line, since it opens some.
 const std::string switch_text =
     "feature vlans\n"
     "vlan 2\n"
     "vlan 10\n"
     "  name ten\n"
     "! interfaces\n"
+    "feature lacp\n"
     "interface Ethernet1/2\n"
     "  shutdown\n"
+    "  channel-group 5\n"
+    "interface Ethernet1/3\n"
     "  channel-group 5\n"
     "interface Ethernet1/10\n"
     "  description uplink\n"
     "  switchport\n"
-    "feature lacp\n"
-    "interface Ethernet1/3\n"
-    "  channel-group 5\n"
     "interface port-channel5\n"
     "  lacp rate fast\n";
 
@@ -386,8 +387,8 @@ TEST_F(Acfgctl, JsonListsEveryServiceAskedWithItsState) {
   EXPECT_EQ(nlohmann::json::parse(alone.out)["services"][0]["state"], "absent");
 }
 
-// What a replay would change shows: lines that swap places, and of the sections that
-// several services send under one heading, the one of the service that stopped.
+// What a replay would change shows: lines that swap places, and of the section that
+// several services send under one heading, the lines of the service that stopped.
 TEST_F(Acfgctl, DiffSeesOrderAndPairsRepeatedHeadingsByService) {
   const std::string before = file("before").string(), after = file("after").string();
   for (const auto &[mode, path] : {std::pair{"acl", before}, std::pair{"acl-swapped", after}}) {
@@ -409,10 +410,9 @@ TEST_F(Acfgctl, DiffSeesOrderAndPairsRepeatedHeadingsByService) {
   EXPECT_EQ(one_stopped.exit, 1) << one_stopped.err;
   EXPECT_EQ(one_stopped.out, "--- " + before +
                                  "\n+++ live --sap 2002\n"
-                                 "@@ -1,4 +1,2 @@ line vty (service 2001)\n"
-                                 "-line vty\n"
-                                 "-  session-limit 10\n"
+                                 "@@ -1,3 +1,2 @@ line vty (service 2001)\n"
                                  " line vty\n"
+                                 "-  session-limit 10\n"
                                  "   session-limit 20\n");
 }
 

@@ -112,11 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
              "+hostname b\n"
              " !\n"
              " feature lacp\n"},
-        // A keyed section and an element's line with the same heading are not one section.
-        Case{"KindsApart",
+        // A keyed section pairs by its heading with an element's line on the other side:
+        // a block that several elements send is merged, and keyed, only while they do.
+        Case{"KeyedPairsWithOwnLinesByHeading",
              {"k 1|vlan 10:", "1|a"},
              {"1|vlan 10", "1|b"},
-             "@@ -1,2 +1,2 @@ vlan 10 (service 1)\n-vlan 10\n-a\n+vlan 10\n+b\n"},
+             "@@ -1,2 +1,2 @@ a (service 1)\n vlan 10\n-a\n+b\n"},
         Case{"LinesBeforeAnyHeading",
              {"1|:  left over\n", "1|end"},
              {"1|:  left\n", "1|end"},

@@ -74,16 +74,19 @@ Side lay_out(const Configuration &configuration, std::vector<LineOrigin> &origin
   return side;
 }
 
-// What pairs a section with one on the other side: a keyed section's heading; for one of
-// an element's own lines its heading, with the service that sent it when by_service, and
-// which of the sections with that key it is.
+// What pairs a section with one on the other side. By service: a keyed section's heading,
+// and for one of an element's own lines its heading and the service that sent it, with
+// which of the sections with that key it is. By heading alone, for the sections left: the
+// heading and which of the sections left with it it is, keyed or not, since a block of own
+// lines is merged, and keyed, only while more than one element sends it.
 std::string key_of(const Section &section, bool by_service,
                    std::map<std::string, std::size_t> &seen) {
-  std::string key = section.keyed ? "k" : "o";
-  if (!section.keyed && by_service && !section.body.empty())
+  std::string key;
+  if (by_service) key = section.keyed ? "k" : "o";
+  if (by_service && !section.keyed && !section.body.empty())
     key += std::to_string(section.body.front().source.sap);
   key += section.heading ? " " + *section.heading : std::string("-");
-  if (!section.keyed) key += '\n' + std::to_string(seen[key]++);
+  if (!by_service || !section.keyed) key += '\n' + std::to_string(seen[key]++);
   return key;
 }
 

@@ -1,18 +1,26 @@
 // The switch's configuration as one text: what every element of every answer sends,
-// merged into the sections an operator reads. The text printer, the section filter and
-// the comparison of two configurations all work on this.
+// merged into the sections an operator reads, in the order a switch prints them. The
+// printers, the filters and the comparison of two configurations all work on this.
 //
 // The merge, over elements already in dependency order (view.h):
-//   - Element by element, first the element's own lines: its text, then the saved command
-//     message of an element that left it for the requester to render. Each line that does
-//     not start with a blank or a tab opens a section of its own, and the lines below it
-//     that do are its body; lines before the first such line stand without a heading.
-//   - Then the keyed sections the element is the first to contribute to (keys, key
-//     strings, per-interface entries, merged by their opening line). A keyed section
-//     appears once: every later element that contributes to it adds its lines to that
-//     section, after the lines of the elements before it.
-//   - Keyed sections that follow one another, with no element's own lines between them,
-//     are printed in natural order of their headings.
+//   - Each element's own lines (its text, then the saved command message of an element
+//     that left it for the requester to render) are cut into sections at each line that
+//     does not start with a blank or a tab; the lines below it that do are its body.
+//   - A section merges across elements by its heading when it is keyed (keys, key
+//     strings, per-interface entries), or when it is a block of the element's own lines,
+//     a heading with a body, that another element also sends; a line standing alone under
+//     the heading of a merged section joins it. Comments (headings starting with ! or #)
+//     merge only when keyed. A merged section prints once, its heading then the lines of
+//     each contributor in dependency order.
+//   - Every other own section stands at its element's place. A line standing alone that
+//     an earlier element already printed is not printed again (comments, exit and end
+//     always are).
+//   - Merged sections print in groups, one per kind (the first word of the heading), in
+//     natural order within the group (grouping.h). A group prints after the own lines of
+//     the first element that contributes to each of its sections and of every element
+//     that one of its contributors depends on, as soon as that allows; the interface group
+//     moves down below the VRF, VLAN and VDC definitions unless an element that depends
+//     on an interface's contributor has own lines in between.
 //
 // Lines are kept as sent. Text that acfgctl renders from a command message left in a
 // per-interface entry, and the section bodies of an element into which the service
@@ -53,6 +61,9 @@ struct Section {
   // heading.
   std::optional<std::string> heading;
   bool keyed = false;  // merged across elements by its heading
+  // The contribution of each element that sends the section, the first of them opening
+  // it; a line standing alone that several elements send lists the later ones with no
+  // text.
   std::vector<Contribution> body;
   bool operator==(const Section &) const = default;
 };

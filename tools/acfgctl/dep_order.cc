@@ -103,6 +103,7 @@ Ordering order_by_dependencies(std::span<const Element *const> elements) {
     result.problems.push_back(std::move(problem));
     place(cycle.front());
   }
+  result.prerequisites = std::move(graph.prerequisites);
   return result;
 }
 

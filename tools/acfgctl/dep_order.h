@@ -26,6 +26,8 @@ struct Problem {
 
 struct Ordering {
   std::vector<std::size_t> order;  // indexes into the elements given, each once
+  // For each element given, the distinct elements given that it depends on.
+  std::vector<std::vector<std::size_t>> prerequisites;
   std::vector<Problem> problems;
 };
 

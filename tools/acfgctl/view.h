@@ -3,6 +3,7 @@
 #ifndef ACFGCTL_VIEW_H
 #define ACFGCTL_VIEW_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,8 @@ namespace acfgctl {
 struct View {
   std::vector<const Response *> responses;
   std::vector<const Element *> elements;  // dependency order
+  // For each of the elements, the positions in `elements` of those it depends on.
+  std::vector<std::vector<std::size_t>> prerequisites;
   std::vector<Problem> problems;
 };
 
