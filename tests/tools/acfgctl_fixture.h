@@ -45,7 +45,8 @@ inline std::string slurp(const fs::path &path) {
 // Starts the test service and waits until its SAP is bound; kills it when done.
 class Service {
  public:
-  Service(uint32_t sap, const char *mode, uint32_t uuid = 5, unsigned delay_ms = 0) {
+  Service(uint32_t sap, const std::string &mode, uint32_t uuid = 5, unsigned delay_ms = 0,
+          const char *depends = "") {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
     pid_ = fork();
@@ -54,8 +55,8 @@ class Service {
       close(ready[0]);
       std::string sap_text = std::to_string(sap), uuid_text = std::to_string(uuid),
                   delay_text = std::to_string(delay_ms);
-      execl(TEST_SERVICE, TEST_SERVICE, sap_text.c_str(), mode, uuid_text.c_str(),
-            delay_text.c_str(), nullptr);
+      execl(TEST_SERVICE, TEST_SERVICE, sap_text.c_str(), mode.c_str(), uuid_text.c_str(),
+            delay_text.c_str(), depends, nullptr);
       _exit(127);
     }
     close(ready[1]);

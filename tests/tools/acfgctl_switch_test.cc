@@ -9,6 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -477,6 +479,95 @@ TEST_F(Acfgctl, PartialCaptureIsExplicitEverywhere) {
       std::string::npos)
       << compared.err;
   EXPECT_EQ(run("diff " + whole + " " + whole).exit, 0);
+}
+
+// A leaf switch of three services, each sending interfaces and a line vty block, in its
+// configuration file: the ports, the VLANs and VRF the ports use (depending on the
+// ports), and routing (depending on both).
+class Leaf : public Acfgctl {
+ protected:
+  struct Sender {
+    uint32_t sap;
+    const char *file;
+  };
+  static constexpr Sender senders[] = {{3001, "ports"}, {3002, "vlans"}, {3003, "routing"}};
+
+  Service ports{3001, std::string("file:") + ACFGCTL_LEAF + "/ports.conf", 11},
+      vlans{3002, std::string("file:") + ACFGCTL_LEAF + "/vlans.conf", 12, 0, "11"},
+      routing{3003, std::string("file:") + ACFGCTL_LEAF + "/routing.conf", 13, 0, "11,12"};
+
+  using Lines = std::multiset<std::pair<std::string, std::string>>;
+
+  // Each line of the text under its heading (a heading under itself).
+  static Lines by_heading(std::istream &&text) {
+    Lines lines;
+    std::string heading;
+    for (std::string line; std::getline(text, line);) {
+      if (line[0] != ' ') heading = line;
+      lines.insert({heading, line});
+    }
+    return lines;
+  }
+
+  static Lines sent_by(const char *file) {
+    return by_heading(std::ifstream(std::string(ACFGCTL_LEAF) + "/" + file + ".conf"));
+  }
+};
+
+// Definitions, then the interfaces in one place, line vty once, then what routing alone
+// sends: each service's lines under their heading in dependency order.
+const std::string leaf_text =
+    "hostname leaf1\n"
+    "feature interface-vlan\n"
+    "vrf red\n"
+    "  rd 65000:10\n"
+    "vlan 10\n"
+    "  name users\n"
+    "vlan 20\n"
+    "  name phones\n"
+    "interface Ethernet1/1\n"
+    "  description users\n"
+    "  no shutdown\n"
+    "  switchport access vlan 10\n"
+    "interface Ethernet1/2\n"
+    "  description phones\n"
+    "  no shutdown\n"
+    "  switchport access vlan 20\n"
+    "interface Ethernet1/10\n"
+    "  description uplink\n"
+    "  no shutdown\n"
+    "  ip router ospf 1 area 0\n"
+    "interface Vlan10\n"
+    "  no shutdown\n"
+    "  vrf member red\n"
+    "  ip address 10.0.10.1/24\n"
+    "  ip router ospf 1 area 0\n"
+    "line vty\n"
+    "  exec-timeout 15\n"
+    "  session-limit 8\n"
+    "  access-class mgmt in\n"
+    "feature ospf\n"
+    "router ospf 1\n"
+    "  router-id 10.0.0.1\n";
+
+TEST_F(Leaf, PrintsAsTheSwitchDoesWhateverTheOrderAsked) {
+  for (const char *saps : {"3001,3002,3003", "3003,3002,3001", "3002,3003,3001"}) {
+    SCOPED_TRACE(saps);
+    Outcome r = run(std::string("show-run --quiet --sap ") + saps);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, leaf_text);
+  }
+  // Nothing lost or doubled: every line that the files send, under its heading, prints as
+  // often as they send it, a heading once, and nothing else prints.
+  Lines sent, printed = by_heading(std::istringstream(leaf_text));
+  for (const Sender &sender : senders) sent.merge(sent_by(sender.file));
+  std::set<std::pair<std::string, std::string>> distinct(sent.begin(), sent.end());
+  distinct.insert(printed.begin(), printed.end());
+  for (const auto &line : distinct) {
+    bool is_heading = line.first == line.second;
+    EXPECT_EQ(printed.count(line), is_heading && sent.contains(line) ? 1 : sent.count(line))
+        << line.second;
+  }
 }
 
 // A capture of several services holds their streams back to back: decode and diff read

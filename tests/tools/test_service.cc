@@ -3,7 +3,7 @@
 // with a known element tree, built with the library's element operations and sent with
 // acfg_respond.
 //
-//   acfgctl_test_service SAP MODE [UUID [DELAY_MS]]
+//   acfgctl_test_service SAP MODE [UUID [DELAY_MS [DEPENDS]]]
 //
 // MODE: tree       the known tree of component UUID (default 5), echoing the filters
 //       changed    that tree after a change of some of its sections
@@ -20,15 +20,27 @@
 //       vty        a "line vty" section of the element's own lines, its body naming UUID
 //       malformed  one chunk whose body holds a record of an unknown type
 //       silent     reads requests and never answers
+//       file:PATH  the configuration text of the file, as a service that keeps its
+//                  configuration in one element (UUID, 1) sends it: each flush-left
+//                  "interface NAME" block (also spelt "int NAME") under that interface's
+//                  key, by index when NAME is an interface name; "vlan N" and "vrf NAME"
+//                  blocks as their keyed sections; every other line as the element's
+//                  text, but for empty lines and lines "!", which only lay the file out
 // With DELAY_MS, each answer starts that long after its request, as a busy service's.
+// DEPENDS lists, comma-separated, the components whose element 1 the file's element
+// depends on.
 // It prints "ready" once its SAP is bound and serves until it is killed.
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "acfg/elem.h"
 #include "acfg/render.h"
@@ -176,10 +188,72 @@ void send_malformed(msg_handle_t *handle, const msg_t *request) {
            nullptr, nullptr);
 }
 
+// A flush-left line and the indented lines below it.
+struct Block {
+  std::string heading;
+  std::string body;
+};
+
+std::vector<Block> blocks_of(const std::string &text) {
+  std::vector<Block> blocks;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line == "!") continue;
+    bool opens = line[0] != ' ' && line[0] != '\t';
+    if (opens || blocks.empty()) blocks.push_back({opens ? line : "", ""});
+    if (!opens) blocks.back().body += line + "\n";
+  }
+  return blocks;
+}
+
+// The text after `word` and a blank at the start of heading, or nothing.
+std::optional<std::string> argument_of(const std::string &heading, const char *word) {
+  const std::string prefix = std::string(word) + " ";
+  if (!heading.starts_with(prefix)) return std::nullopt;
+  return heading.substr(prefix.size());
+}
+
+void build_from_file(acfg_service_info *hdl, uint32_t uuid, const std::string &path,
+                     const std::string &depends) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  acfg_elem_add(hdl, uuid, 1, 0);
+  for (const Block &block : blocks_of(text.str())) {
+    std::optional<std::string> name = argument_of(block.heading, "interface");
+    if (!name) name = argument_of(block.heading, "int");
+    std::optional<std::string> vlan = argument_of(block.heading, "vlan");
+    std::optional<std::string> vrf = argument_of(block.heading, "vrf");
+    uint32_t ifindex;
+    if (name && ifindex_from_name(name->c_str(), &ifindex) == 0) {
+      acfg_elem_ifindex_str_add_indent(hdl, 1, ifindex, block.body.c_str(), 0);
+    } else if (name) {
+      acfg_elem_key_str_add_indent(hdl, 1, ("interface " + *name + "\n").c_str(),
+                                   block.body.c_str(), 0);
+    } else if (vlan && vlan->find_first_not_of("0123456789") == std::string::npos) {
+      int32_t number = std::stoi(*vlan);
+      acfg_elem_vlan_key_add_indent(hdl, 1, number);
+      if (!block.body.empty())
+        acfg_elem_vlan_key_str_add_indent(hdl, 1, number, block.body.c_str(), 0);
+    } else if (vrf) {
+      acfg_elem_vrf_key_add_indent(hdl, 1, vrf->c_str());
+      if (!block.body.empty())
+        acfg_elem_vrf_key_str_add_indent(hdl, 1, vrf->c_str(), block.body.c_str(), 0);
+    } else {
+      acfg_elem_str_add(hdl, 1,
+                        ((block.heading.empty() ? "" : block.heading + "\n") + block.body).c_str());
+    }
+  }
+  std::istringstream components(depends);
+  for (std::string component; std::getline(components, component, ',');)
+    acfg_elem_dependency_add(hdl, 1, static_cast<uint32_t>(std::stoul(component)), 1);
+}
+
 struct Options {
   std::string mode;
   uint32_t uuid;
   unsigned delay_ms;
+  std::string depends;
 };
 
 }  // namespace
@@ -199,7 +273,9 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
   acfg_service_info *hdl = nullptr;
   acfg_hdl_init(&hdl);
   if (!hdl) return -1;
-  if (options.mode == "big")
+  if (options.mode.starts_with("file:"))
+    build_from_file(hdl, options.uuid, options.mode.substr(5), options.depends);
+  else if (options.mode == "big")
     build_big(hdl, options.uuid);
   else if (options.mode == "lacp")
     build_lacp(hdl, options.uuid);
@@ -221,12 +297,13 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SAP MODE [UUID [DELAY_MS]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SAP MODE [UUID [DELAY_MS [DEPENDS]]]\n", argv[0]);
     return 2;
   }
   uint32_t sap = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 0));
   Options options{argv[2], argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)) : 5,
-                  argc > 4 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 0)) : 0};
+                  argc > 4 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 0)) : 0,
+                  argc > 5 ? argv[5] : ""};
 
   msg_handle_t *handle = msg_open(sap);
   if (!handle) {
