@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "capture_file.h"
-#include "configuration.h"
 #include "escape.h"
 #include "failure.h"
 #include "interface_name.h"
 #include "printers.h"
 #include "render.h"
+#include "text_view.h"
 #include "view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const acfgctl::View view = acfgctl::arrange(answers.responses);
     std::ostringstream out;
-    acfgctl::print_text(out,
-                        acfgctl::merge(view, acfgctl::interface_name, acfgctl::render_message));
+    acfgctl::print_text_view(out, view, {}, acfgctl::interface_name, acfgctl::render_message);
     acfgctl::print_json(out, view, answers.asking, acfgctl::interface_name,
                         acfgctl::render_message);
     acfgctl::print_dot(out, view);

@@ -308,20 +308,22 @@ TEST_F(Acfgctl, DiffThatFailsUnexpectedlyExitsWithEleven) {
   EXPECT_EQ(trouble.out, "");
 }
 
-struct SectionCase {
+struct FilterCase {
   const char *name;
   const char *args;  // {before} and {after} stand for the captures
   int exit;
   std::string out;
+  std::string err = "";  // bad arguments: how the message starts
 };
 
-void PrintTo(const SectionCase &c, std::ostream *os) {
+void PrintTo(const FilterCase &c, std::ostream *os) {
   *os << c.name;
 }
 
-class SectionOption : public Acfgctl, public testing::WithParamInterface<SectionCase> {};
+class Filters : public Acfgctl, public testing::WithParamInterface<FilterCase> {};
 
-TEST_P(SectionOption, KeepsTheMatchingSectionsWhole) {
+// The filters an operator pipes show-running-config through, on show-run, decode and diff.
+TEST_P(Filters, CutTheTextAsTheShellDoes) {
   Service before_change(2001, "tree"), after_change(2002, "changed");
   const std::string before = file("before").string(), after = file("after").string();
   ASSERT_EQ(run("capture --sap 2001 -o " + before).exit, 0);
@@ -335,36 +337,75 @@ TEST_P(SectionOption, KeepsTheMatchingSectionsWhole) {
   Outcome r = run(with_paths(GetParam().args) + " --quiet");
   EXPECT_EQ(r.exit, GetParam().exit) << r.err;
   EXPECT_EQ(r.out, with_paths(GetParam().out));
+  if (GetParam().exit == 2) {
+    EXPECT_TRUE(r.err.starts_with(GetParam().err)) << r.err;
+  } else {
+    EXPECT_EQ(r.err, GetParam().err);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SectionOption,
+    Table, Filters,
     testing::Values(
-        SectionCase{"ShowRun", "show-run --sap 2001 --section '^interface Ethernet1/1'", 0,
-                    "interface Ethernet1/10\n"
-                    "  description uplink\n"
-                    "  switchport\n"},
-        SectionCase{"ShowRunElementLines", "show-run --sap 2001 --section 'feature|^!'", 0,
-                    "feature vlans\n"
-                    "! interfaces\n"},
-        SectionCase{"Decode", "decode {after} --section 'vlan [0-9]+$'", 0,
-                    "vlan 10\n"
-                    "  name ten\n"
-                    "vlan 30\n"},
-        SectionCase{"DecodeNothingMatches", "decode {after} --section 'router'", 0, ""},
-        SectionCase{"Diff", "diff {before} {after} --section 'vlan'", 1,
-                    "--- {before}\n"
-                    "+++ {after}\n"
-                    "@@ -1,4 +1,4 @@ vlan 2 (services 2001 2002)\n"
-                    " feature vlans\n"
-                    "-vlan 2\n"
-                    " vlan 10\n"
-                    "   name ten\n"
-                    "+vlan 30\n"},
-        SectionCase{"DiffOfUnchangedSections", "diff {before} --sap 2002 --section Ethernet1/10", 0,
-                    ""},
-        SectionCase{"NotARegularExpression", "show-run --sap 2001 --section '('", 2, ""}),
-    [](const testing::TestParamInfo<SectionCase> &param) { return std::string(param.param.name); });
+        FilterCase{"Section", "show-run --sap 2001 --section '^interface Ethernet1/1'", 0,
+                   "interface Ethernet1/10\n"
+                   "  description uplink\n"
+                   "  switchport\n"},
+        FilterCase{"SectionOfElementLines", "show-run --sap 2001 --section 'feature|^!'", 0,
+                   "feature vlans\n"
+                   "! interfaces\n"},
+        FilterCase{"SectionOfADecodedCapture", "decode {after} --section 'vlan [0-9]+$'", 0,
+                   "vlan 10\n"
+                   "  name ten\n"
+                   "vlan 30\n"},
+        FilterCase{"Include", "show-run --sap 2001 --include 'shut|switch'", 0,
+                   "  shutdown\n"
+                   "  switchport\n"},
+        FilterCase{"IncludeTwiceMatchesBoth", "show-run --sap 2001 --include vlan --include 10", 0,
+                   "vlan 10\n"},
+        FilterCase{"Exclude", "decode {after} --exclude '^ ' --exclude vlan", 0,
+                   "! interfaces\n"
+                   "interface Ethernet1/2\n"
+                   "interface Ethernet1/10\n"},
+        FilterCase{"Begin", "show-run --sap 2001 --begin '^!'", 0,
+                   "! interfaces\n"
+                   "interface Ethernet1/2\n"
+                   "  shutdown\n"
+                   "interface Ethernet1/10\n"
+                   "  description uplink\n"
+                   "  switchport\n"},
+        FilterCase{"SectionBeginIncludeTogether",
+                   "show-run --sap 2001 --section Ethernet --begin 1/10 --include '^ '", 0,
+                   "  description uplink\n"
+                   "  switchport\n"},
+        FilterCase{"NothingMatches", "decode {after} --section router --include x", 12, "",
+                   "acfgctl: nothing matches --section 'router' --include 'x'\n"},
+        FilterCase{"Diff", "diff {before} {after} --section 'vlan'", 1,
+                   "--- {before}\n"
+                   "+++ {after}\n"
+                   "@@ -1,4 +1,4 @@ vlan 2 (services 2001 2002)\n"
+                   " feature vlans\n"
+                   "-vlan 2\n"
+                   " vlan 10\n"
+                   "   name ten\n"
+                   "+vlan 30\n"},
+        // The lines kept are compared in their sections.
+        FilterCase{"DiffOfIncludedLines", "diff {before} {after} --include shut", 1,
+                   "--- {before}\n"
+                   "+++ {after}\n"
+                   "@@ -1,2 +1,2 @@ interface Ethernet1/2 (services 2001 2002)\n"
+                   " interface Ethernet1/2\n"
+                   "-  shutdown\n"
+                   "+  no shutdown\n"},
+        FilterCase{"DiffOfUnchangedSections", "diff {before} --sap 2002 --section Ethernet1/10", 0,
+                   ""},
+        FilterCase{"DiffNothingMatches", "diff {before} {after} --exclude .", 12, "",
+                   "acfgctl: nothing matches --exclude '.'\n"},
+        FilterCase{"NotARegularExpression", "show-run --sap 2001 --section '('", 2, "",
+                   "acfgctl: --section: \"(\" is not a regular expression ("},
+        FilterCase{"IncludeNotARegularExpression", "decode {after} --include '['", 2, "",
+                   "acfgctl: --include: \"[\" is not a regular expression ("}),
+    [](const testing::TestParamInfo<FilterCase> &param) { return std::string(param.param.name); });
 
 // Every service asked is in --json with what became of it, whether it answered or not.
 TEST_F(Acfgctl, JsonListsEveryServiceAskedWithItsState) {

@@ -30,7 +30,9 @@ namespace acfgctl {
   X(none_answered, 9, every_command, "of several services asked, none answered")      \
   X(partial, 10, every_command,                                                       \
     "of several services asked, some failed (the others' configuration is printed)")  \
-  X(diff_trouble, 11, diff_only, "an unexpected failure of acfgctl itself")
+  X(diff_trouble, 11, diff_only, "an unexpected failure of acfgctl itself")           \
+  X(no_match, 12, every_command,                                                      \
+    "the filters (--section, --begin, --include, --exclude) matched no line")
 
 enum class Exit : int {
 #define ACFGCTL_EXIT_CONSTANT(name, code, commands, text) name = code,

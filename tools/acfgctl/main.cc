@@ -23,12 +23,13 @@
 #include "manual.h"
 #include "number_list.h"
 #include "output.h"
+#include "pattern.h"
 #include "printers.h"
 #include "render.h"
-#include "section_filter.h"
 #include "services_list.h"
 #include "show_tables.h"
 #include "stream.h"
+#include "text_view.h"
 #include "usage.h"
 
 namespace acfgctl {
@@ -46,7 +47,8 @@ struct Arguments {
   int timeout_ms = 5000;
   int jobs = 16;
   bool json = false, dot = false, body = false, quiet = false;
-  std::optional<std::string> section;
+  std::optional<std::string> section, begin;
+  std::vector<std::string> includes, excludes;
   std::vector<std::string> files;  // diff's capture files
   OutputOptions output_options;
   std::string output, input;
@@ -126,10 +128,22 @@ void add_terminal_options(CLI::App &command, OutputOptions &options) {
       "On a terminal, never page output longer than the screen");
 }
 
-CLI::Option *add_section_option(CLI::App &command, Arguments &a) {
-  return command.add_option("--section", a.section,
-                            "Only the sections whose heading matches this extended regular "
-                            "expression, with their bodies");
+// The filters of the text, in the order they apply: whole sections, then lines.
+std::vector<CLI::Option *> add_text_filter_options(CLI::App &command, Arguments &a) {
+  auto one_each = [](CLI::Option *option) { return option->allow_extra_args(false); };
+  return {
+      command.add_option("--section", a.section,
+                         "Only the sections whose heading matches this extended regular "
+                         "expression, with their bodies"),
+      command.add_option("--begin", a.begin,
+                         "Lines from the first that matches this extended regular expression"),
+      one_each(command.add_option("--include", a.includes,
+                                  "Only the lines that match this extended regular expression "
+                                  "(given again: that match each)")),
+      one_each(command.add_option("--exclude", a.excludes,
+                                  "Leave out the lines that match this extended regular "
+                                  "expression (given again: that match any)")),
+  };
 }
 
 void add_format_options(CLI::App &command, Arguments &a) {
@@ -137,7 +151,8 @@ void add_format_options(CLI::App &command, Arguments &a) {
   auto *dot =
       command.add_flag("--dot", a.dot, "Print a Graphviz DOT graph of the element dependencies")
           ->excludes(json);
-  add_section_option(command, a)->excludes(json)->excludes(dot);
+  for (CLI::Option *option : add_text_filter_options(command, a))
+    option->excludes(json)->excludes(dot);
   command.add_flag("-q,--quiet", a.quiet, "Do not report dependency problems on standard error");
   add_terminal_options(command, a.output_options);
 }
@@ -164,29 +179,54 @@ std::string hex32(uint32_t value) {
   return text;
 }
 
-// The configuration as the text printer and diff show it: merged, and cut to --section.
-Configuration configuration_of(const View &view, const Arguments &a) {
-  Configuration configuration = merge(view, interface_name, render_message);
-  if (!a.section) return configuration;
-  return select_sections(std::move(configuration), section_pattern(*a.section));
+TextOptions text_options_of(const Arguments &a) {
+  TextOptions options;
+  if (a.section) options.section = pattern_of(*a.section, "--section");
+  if (a.begin) options.lines.begin = pattern_of(*a.begin, "--begin");
+  for (const std::string &text : a.includes)
+    options.lines.include.push_back(pattern_of(text, "--include"));
+  for (const std::string &text : a.excludes)
+    options.lines.exclude.push_back(pattern_of(text, "--exclude"));
+  return options;
 }
 
-// Prints the answers; returns Exit::status when a service answered with a non-zero status.
+// "nothing matches --section 'vlan' --include 'name'", the filters as they apply.
+std::string nothing_matches(const Arguments &a) {
+  std::string text = "nothing matches";
+  auto add = [&](const char *option, const std::string &pattern) {
+    text += std::string(" ") + option + " '" + pattern + "'";
+  };
+  if (a.section) add("--section", *a.section);
+  if (a.begin) add("--begin", *a.begin);
+  for (const std::string &pattern : a.includes) add("--include", pattern);
+  for (const std::string &pattern : a.excludes) add("--exclude", pattern);
+  return text;
+}
+
+// Prints the answers; returns Exit::status when a service answered with a non-zero status,
+// else Exit::no_match when the filters left no line.
 Exit present(const Answers &answers, const Arguments &a) {
   View view = arrange(answers.responses);
   Format format = a.json ? Format::json : a.dot ? Format::dot : Format::text;
   std::ostringstream out;
+  TextOptions options = text_options_of(a);
+  bool matched = true;
   if (format == Format::json)
     print_json(out, view, answers.asking, interface_name, render_message);
   else if (format == Format::dot)
     print_dot(out, view);
   else
-    print_text(out, configuration_of(view, a));
+    matched = print_text_view(out, view, options, interface_name, render_message) > 0 ||
+              !options.filtering();
   deliver(out.view(), a.output_options);
 
   if (!a.quiet)
     for (const Problem &problem : view.problems) note("note: " + describe(problem));
   Exit exit = Exit::ok;
+  if (!matched) {
+    note(nothing_matches(a));
+    exit = Exit::no_match;
+  }
   for (const Response &r : answers.responses)
     if (r.status != 0) {
       note("service " + std::to_string(r.sap) + " answered with status " + hex32(r.status) + " (" +
@@ -441,9 +481,17 @@ Exit diff(const Arguments &a) {
   for (Answers *side : {&before, &after})
     std::erase_if(side->responses, [&](const Response &r) { return left_out.contains(r.sap); });
 
+  TextOptions options = text_options_of(a);
+  Configuration a_side =
+      filtered_configuration(arrange(before.responses), options, interface_name, render_message);
+  Configuration b_side =
+      filtered_configuration(arrange(after.responses), options, interface_name, render_message);
+  if (options.filtering() && a_side.sections.empty() && b_side.sections.empty()) {
+    note(nothing_matches(a));
+    return whole ? Exit::no_match : Exit::partial;
+  }
   std::ostringstream out;
-  bool differ = print_diff(out, configuration_of(arrange(before.responses), a),
-                           configuration_of(arrange(after.responses), a), before_name, after_name);
+  bool differ = print_diff(out, a_side, b_side, before_name, after_name);
   deliver(out.view(), a.output_options);
   if (!whole) return Exit::partial;
   return differ ? Exit::differ : Exit::equal;
@@ -495,7 +543,7 @@ int run(int argc, char **argv) {
   dif->add_flag("--body", a.body, "The files hold bare bodies");
   add_service_options(*dif, a, "After: the live configuration, asking ");
   add_asking_options(*dif, a);
-  add_section_option(*dif, a);
+  add_text_filter_options(*dif, a);
   dif->add_flag("-q,--quiet", a.quiet, "No progress line and no summary");
   add_terminal_options(*dif, a.output_options);
   dif->footer(exit_codes_help(true));

@@ -1,21 +1,16 @@
-// The three presentations of a configuration: text for a person, JSON for programs, and
-// a Graphviz DOT graph of the element dependencies.
+// The presentations of a configuration for programs: JSON, and a Graphviz DOT graph of
+// the element dependencies. Text for a person is text_view.h's.
 #ifndef ACFGCTL_PRINTERS_H
 #define ACFGCTL_PRINTERS_H
 
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "configuration.h"
 #include "outcome.h"
 #include "render.h"
 #include "view.h"
 
 namespace acfgctl {
-
-// The running configuration as a person reads it: the merged configuration's sections in
-// order, each heading on its line and each contribution's lines as they are.
-void print_text(std::ostream &out, const Configuration &configuration);
 
 // One JSON document: {"services": [what became of each service asked: {"sap", "state",
 // then "status" for one that answered or "reason" for one that did not}], "responses":

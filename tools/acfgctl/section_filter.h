@@ -4,15 +4,10 @@
 #define ACFGCTL_SECTION_FILTER_H
 
 #include <regex>
-#include <string>
 
 #include "configuration.h"
 
 namespace acfgctl {
-
-// The pattern of --section, an extended regular expression (as grep -E takes it).
-// Throws Failure(Exit::usage) naming the option when it is not one.
-std::regex section_pattern(const std::string &text);
 
 // The sections whose heading the pattern matches anywhere in it, with their whole bodies,
 // in their order. Keyed sections and an element's own lines alike are sections; lines
