@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
@@ -609,6 +610,45 @@ TEST_F(Leaf, PrintsAsTheSwitchDoesWhateverTheOrderAsked) {
     EXPECT_EQ(printed.count(line), is_heading && sent.contains(line) ? 1 : sent.count(line))
         << line.second;
   }
+}
+
+TEST_F(Leaf, TheAnnotatedViewNamesTheServiceOfEveryLine) {
+  Outcome r = run("show-run --quiet --annotate --sap 3003,3001,3002");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  std::map<uint32_t, Lines> sent;
+  for (const Sender &sender : senders) sent[sender.sap] = sent_by(sender.file);
+  std::istringstream in(r.out);
+  std::string text, heading;
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_GT(line.size(), 6u);
+    ASSERT_EQ(line.substr(4, 2), "  ") << line;
+    uint32_t sap = static_cast<uint32_t>(std::stoul(line.substr(0, 4)));
+    line = line.substr(6);
+    if (line[0] != ' ') heading = line;
+    EXPECT_TRUE(sent[sap].contains({heading, line})) << sap << " did not send " << line;
+    text += line + "\n";
+  }
+  EXPECT_EQ(text, leaf_text);
+}
+
+TEST_F(Leaf, EachServiceApartUnderItsSap) {
+  Outcome r = run("show-run --quiet --by-service --sap 3003,3001,3002 --section vty");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "! service 3003\n"
+            "line vty\n"
+            "  access-class mgmt in\n"
+            "! service 3001\n"
+            "line vty\n"
+            "  exec-timeout 15\n"
+            "! service 3002\n"
+            "line vty\n"
+            "  session-limit 8\n");
+  Outcome one = run("show-run --quiet --by-service --sap 3003,3001,3002 --include 'vrf'");
+  EXPECT_EQ(one.out,
+            "! service 3002\n"
+            "vrf red\n"
+            "  vrf member red\n");
 }
 
 // A capture of several services holds their streams back to back: decode and diff read

@@ -47,6 +47,7 @@ struct Arguments {
   int timeout_ms = 5000;
   int jobs = 16;
   bool json = false, dot = false, body = false, quiet = false;
+  bool annotate = false, by_service = false;
   std::optional<std::string> section, begin;
   std::vector<std::string> includes, excludes;
   std::vector<std::string> files;  // diff's capture files
@@ -151,8 +152,15 @@ void add_format_options(CLI::App &command, Arguments &a) {
   auto *dot =
       command.add_flag("--dot", a.dot, "Print a Graphviz DOT graph of the element dependencies")
           ->excludes(json);
-  for (CLI::Option *option : add_text_filter_options(command, a))
-    option->excludes(json)->excludes(dot);
+  auto *annotate = command.add_flag("--annotate", a.annotate,
+                                    "Print the SAP of the service behind each line before it");
+  auto *by_service = command
+                         .add_flag("--by-service", a.by_service,
+                                   "Print each service's configuration apart, under its SAP")
+                         ->excludes(annotate);
+  std::vector<CLI::Option *> text_only = add_text_filter_options(command, a);
+  text_only.insert(text_only.end(), {annotate, by_service});
+  for (CLI::Option *option : text_only) option->excludes(json)->excludes(dot);
   command.add_flag("-q,--quiet", a.quiet, "Do not report dependency problems on standard error");
   add_terminal_options(command, a.output_options);
 }
@@ -187,6 +195,8 @@ TextOptions text_options_of(const Arguments &a) {
     options.lines.include.push_back(pattern_of(text, "--include"));
   for (const std::string &text : a.excludes)
     options.lines.exclude.push_back(pattern_of(text, "--exclude"));
+  options.annotate = a.annotate;
+  options.by_service = a.by_service;
   return options;
 }
 
