@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -12,7 +13,8 @@ enum Type : uint32_t {
   kPortChannel = 0x2,
   kVlan = 0x3,
   kLoopback = 0x4,
-  kMgmt = 0x5
+  kMgmt = 0x5,
+  kVfc = 0x6
 };
 
 constexpr uint32_t kTypeShift = 28;
@@ -26,6 +28,7 @@ struct Range {
   constexpr bool holds(uint32_t v) const { return v >= min && v <= max; }
 };
 constexpr Range kSlot{1, 255}, kPort{1, 4095}, kSatellite{101, 199};
+constexpr const char *kEthernetPrefix = "Ethernet";
 
 // The single-number types: their name prefix and the range of the number.
 struct NumberedType {
@@ -38,6 +41,7 @@ constexpr NumberedType kNumbered[] = {
     {kVlan, "Vlan", {1, 4095}},
     {kLoopback, "loopback", {0, 1023}},
     {kMgmt, "mgmt", {0, 0}},
+    {kVfc, "vfc", {1, 8192}},
 };
 
 constexpr const NumberedType *numbered(uint32_t type) {
@@ -64,9 +68,9 @@ int format_known(char *buffer, uint32_t size, uint32_t ifindex) {
     const uint32_t slot = fields >> kSlotShift & kFieldMask8;
     const uint32_t port = fields & kPortMask;
     if (!kSlot.holds(slot) || !kPort.holds(port)) return -1;
-    if (sat == 0) return std::snprintf(buffer, size, "Ethernet%u/%u", slot, port);
+    if (sat == 0) return std::snprintf(buffer, size, "%s%u/%u", kEthernetPrefix, slot, port);
     if (kSatellite.holds(sat))
-      return std::snprintf(buffer, size, "Ethernet%u/%u/%u", sat, slot, port);
+      return std::snprintf(buffer, size, "%s%u/%u/%u", kEthernetPrefix, sat, slot, port);
     return -1;
   }
   const NumberedType *t = numbered(type);
@@ -105,7 +109,7 @@ bool read_number(const char *&text, uint32_t base, uint32_t &value) {
 // "Vlan10" typed as "Vlan010") are weeded out by the caller, which names the index again.
 bool parse_name(const char *name, uint32_t &ifindex) {
   uint32_t n;
-  if (const char *p = after_prefix(name, "Ethernet")) {
+  if (const char *p = after_prefix(name, kEthernetPrefix)) {
     uint32_t fields[3];
     size_t count = 0;
     while (count < 3 && read_number(p, 10, fields[count])) {
@@ -158,6 +162,11 @@ int ifindex_to_name(char *buffer, uint32_t size, uint32_t ifindex) {
   return std::snprintf(buffer, size, "ifindex-0x%08x", ifindex);
 }
 
+const char *ifindex_type_name(uint32_t n) {
+  if (n == 0) return kEthernetPrefix;
+  return n <= std::size(kNumbered) ? kNumbered[n - 1].prefix : nullptr;
+}
+
 uint32_t ifindex_ethernet(uint32_t slot, uint32_t port) {
   return encode_ethernet(0, slot, port);
 }
@@ -177,4 +186,7 @@ uint32_t ifindex_loopback(uint32_t n) {
 }
 uint32_t ifindex_mgmt(uint32_t n) {
   return encode_numbered(kMgmt, n);
+}
+uint32_t ifindex_vfc(uint32_t n) {
+  return encode_numbered(kVfc, n);
 }

@@ -12,6 +12,8 @@
  *   0x3 VLAN interface  27-0  VLAN number, 1 to 4095               "Vlan<n>"
  *   0x4 loopback        27-0  loopback number, 0 to 1023           "loopback<n>"
  *   0x5 management      27-0  management port, 0                   "mgmt0"
+ *   0x6 virtual Fibre   27-0  channel number, 1 to 8192            "vfc<n>"
+ *       Channel
  *
  * For example Ethernet3/12 is 0x1000300C, Ethernet101/1/7 is 0x16501007, port-channel20
  * is 0x20000014 and Vlan100 is 0x30000064. Any other index (another type, a field out of
@@ -43,6 +45,11 @@ int ifindex_to_name(char *buffer, uint32_t size, uint32_t ifindex);
  * own. */
 int ifindex_from_name(const char *name, uint32_t *ifindex);
 
+/* The name of the nth interface type of the table above, counting from 0, as the names of
+ * its interfaces begin ("Ethernet", "port-channel", "Vlan", "loopback", "mgmt", "vfc"); null
+ * past the last. An operator's command line reads typed names through it. */
+const char *ifindex_type_name(uint32_t n);
+
 /* Encoders of the indexes above, for tests and demos: ifindex_ethernet for the switch's
  * own ports, ifindex_satellite for a port of satellite 101 to 199. Each returns 0, an
  * index that names no interface, when a field is out of its range. */
@@ -52,6 +59,7 @@ uint32_t ifindex_port_channel(uint32_t n);
 uint32_t ifindex_vlan(uint32_t n);
 uint32_t ifindex_loopback(uint32_t n);
 uint32_t ifindex_mgmt(uint32_t n);
+uint32_t ifindex_vfc(uint32_t n);
 
 #ifdef __cplusplus
 }

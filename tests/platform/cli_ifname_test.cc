@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/cli_ifname.h"
@@ -42,6 +43,8 @@ TEST(IfindexName, NamesEveryTypeAndReadsTheNameBack) {
       {ifindex_loopback(0), "loopback0"},
       {ifindex_loopback(1023), "loopback1023"},
       {ifindex_mgmt(0), "mgmt0"},
+      {0x60000001u, "vfc1"},
+      {ifindex_vfc(8192), "vfc8192"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,13 +55,14 @@ TEST(IfindexName, NamesEveryTypeAndReadsTheNameBack) {
 
 TEST(IfindexToName, UnknownIndexesGetTheFallbackName) {
   const uint32_t unknown[] = {
-      0,           0xFFFFFFFFu, 0x60000001u,  // no such type
+      0,           0xFFFFFFFFu, 0x70000001u,  // no such type
       0x10000001u,                            // Ethernet slot 0
       0x10001000u,                            // Ethernet port 0
       0x16401001u, 0x1C801001u,               // satellites 100 and 200
       0x20000000u, 0x20001001u,               // port-channel 0 and 4097
       0x30000000u, 0x30001000u,               // Vlan 0 and 4096
       0x40000400u, 0x50000001u,               // loopback1024, mgmt1
+      0x60000000u, 0x60002001u,               // vfc0 and vfc8193
   };
   for (uint32_t ifindex : unknown) {
     char expected[IFNAME_MAX];
@@ -114,9 +118,12 @@ TEST(IfindexFromName, RefusesWhatNoIndexIsNamed) {
       "ifindex-0x1000300c",  // that is Ethernet3/12
       "ifindex-0x0000000",
       "ifindex-0x000000000",
-      "ifindex-0x6000000A",
+      "ifindex-0x7000000A",
       "ifindex-0x",
-      "ifindex-6000000a",
+      "ifindex-7000000a",
+      "vfc0",
+      "vfc8193",
+      "VFC1",
   };
   for (const char *name : refused) {
     SCOPED_TRACE(name);
@@ -167,6 +174,22 @@ TEST(IfindexEncoders, RefuseFieldsOutOfRange) {
   EXPECT_EQ(ifindex_vlan(4096), 0u);
   EXPECT_EQ(ifindex_loopback(1024), 0u);
   EXPECT_EQ(ifindex_mgmt(1), 0u);
+  EXPECT_EQ(ifindex_vfc(0), 0u);
+  EXPECT_EQ(ifindex_vfc(8193), 0u);
+}
+
+// The types of the table, in its order, each the start of its interfaces' names.
+TEST(IfindexTypeName, NamesEachTypeOfTheTable) {
+  const char *names[] = {"Ethernet", "port-channel", "Vlan", "loopback", "mgmt", "vfc"};
+  const uint32_t first[] = {ifindex_ethernet(1, 1), ifindex_port_channel(1), ifindex_vlan(1),
+                            ifindex_loopback(0),    ifindex_mgmt(0),         ifindex_vfc(1)};
+  for (uint32_t n = 0; n < std::size(names); ++n) {
+    ASSERT_NE(ifindex_type_name(n), nullptr) << n;
+    EXPECT_STREQ(ifindex_type_name(n), names[n]);
+    EXPECT_TRUE(name_of(first[n]).starts_with(names[n])) << n;
+  }
+  EXPECT_EQ(ifindex_type_name(std::size(names)), nullptr);
+  EXPECT_EQ(ifindex_type_name(UINT32_MAX), nullptr);
 }
 
 TEST(IfindexToName, NeverWritesPastSizeAndAlwaysTerminates) {
