@@ -63,23 +63,51 @@ class OnTerminal : public Acfgctl {
   }
 };
 
-TEST_F(Acfgctl, IfindexTakesInterfaceNamesAndNumbers) {
+// Interfaces as an operator types them on the switch: the service echoes the interfaces
+// and VLANs that its request carried.
+TEST_F(Acfgctl, IfindexTakesInterfaceNamesAsTyped) {
   Service service(2001, "tree");
-  Outcome r =
-      run("show-run --sap 2001 --quiet "
-          "--ifindex Ethernet1/2,Ethernet101/1/7,port-channel5,Vlan10,loopback0,mgmt0,0x1000100a,"
-          "Ethernet1/2");
-  ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_NE(r.out.find("! interfaces Ethernet1/2 Ethernet101/1/7 port-channel5 Vlan10 loopback0 "
-                       "mgmt0 Ethernet1/10\n"),
-            std::string::npos)
-      << r.out;
+  struct Case {
+    const char *args;
+    const char *echoed;
+  };
+  const Case cases[] = {
+      {"--ifindex Ethernet1/2,Ethernet101/1/7,port-channel5,Vlan10,loopback0,mgmt0,0x1000100a,"
+       "Ethernet1/2",
+       "! interfaces Ethernet1/2 Ethernet101/1/7 port-channel5 Vlan10 loopback0 mgmt0 "
+       "Ethernet1/10\n"},
+      {"--ifindex eth1/2,Po5,lo0,MGMT0",
+       "! interfaces Ethernet1/2 port-channel5 loopback0 mgmt0\n"},
+      {"--ifindex Ethernet1/1-4", "! interfaces Ethernet1/1 Ethernet1/2 Ethernet1/3 Ethernet1/4\n"},
+      {"--ifindex 'Ethernet1/1, 1/3,Vlan10,20'",
+       "! interfaces Ethernet1/1 Ethernet1/3 Vlan10 Vlan20\n"},
+      {"--vlan '10 - 12, 20'", "! vlans 10 11 12 20\n"},  // blanks as --ifindex takes them
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = run(std::string("show-run --sap 2001 --quiet ") + c.args);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.out.find(c.echoed), std::string::npos) << r.out;
+  }
 
-  Outcome bad = run("show-run --sap 2001 --ifindex Vlan10,Ethernet1/0");
-  EXPECT_EQ(bad.exit, 2);
-  EXPECT_EQ(bad.err,
-            "acfgctl: --ifindex: \"Ethernet1/0\" is neither a number nor a name such as "
-            "Ethernet1/2, Ethernet101/1/7, port-channel5, Vlan10, loopback0, mgmt0\n");
+  struct Refused {
+    const char *args;
+    const char *err;
+  };
+  const Refused refused[] = {
+      {"--ifindex Vlan10,Ethernet1/0",
+       "acfgctl: --ifindex: \"Ethernet1/0\" is neither a number nor a name such as "
+       "Ethernet1/2, eth1/1-4, Ethernet101/1/7, Po5, Vlan10,20, lo0, mgmt0\n"},
+      {"--ifindex v10", "acfgctl: --ifindex: \"v10\" is ambiguous: Vlan or vfc\n"},
+      {"--ifindex Eth1/4094-4097",
+       "acfgctl: --ifindex: \"Eth1/4094-4097\": Ethernet1/4096 names no interface\n"},
+  };
+  for (const Refused &c : refused) {
+    SCOPED_TRACE(c.args);
+    Outcome r = run(std::string("show-run --sap 2001 ") + c.args);
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 // Usage errors as an operator reads them, whole: CLI11's own and acfgctl's in one form.

@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberListAccepts,
                          testing::Values(Good{"10", {10}}, Good{"1-3", {1, 2, 3}},
                                          Good{"20,1-2,20", {20, 1, 2}}, Good{"0x10", {16}},
                                          Good{"4094", {4094}}, Good{"5-5", {5}},
-                                         Good{"1-8,3", {1, 2, 3, 4, 5, 6, 7, 8}}));
+                                         Good{"1-8,3", {1, 2, 3, 4, 5, 6, 7, 8}},
+                                         Good{" 1 - 3 , 20 ", {1, 2, 3, 20}}));
 
 struct Bad {
   const char *text;
@@ -58,10 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, NumberListRefuses,
     testing::Values(
         Bad{"", "--vlan: empty item in \"\""}, Bad{"1,,2", "--vlan: empty item in \"1,,2\""},
-        Bad{"1,", "--vlan: empty item in \"1,\""}, Bad{"ten", "--vlan: \"ten\" is not a number"},
+        Bad{"1, ,2", "--vlan: empty item in \"1, ,2\""}, Bad{"1,", "--vlan: empty item in \"1,\""},
+        Bad{"ten", "--vlan: \"ten\" is not a number"},
         Bad{"12x", "--vlan: \"12x\" is not a number"}, Bad{"0x", "--vlan: \"0x\" is not a number"},
         Bad{"-3", "--vlan: \"-3\" is not a number or a range"},
         Bad{"3-", "--vlan: \"3-\" is not a number or a range"},
+        Bad{"3 -  ", "--vlan: \"3 -\" is not a number or a range"},
         Bad{"1-2-3", "--vlan: \"2-3\" is not a number"},
         Bad{"0", "--vlan: 0 is out of range 1-4094"},
         Bad{"4095", "--vlan: 4095 is out of range 1-4094"},

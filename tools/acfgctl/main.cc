@@ -75,7 +75,8 @@ void add_filter_options(CLI::App &command, Arguments &a) {
   command.add_option("--vlan", a.vlans, "VLANs to generate for, as 1-10,20 (default: all)");
   command.add_option("--vsan", a.vsans, "VSANs to generate for, as 1-10,20 (default: all)");
   command.add_option("--ifindex", a.ifindexes,
-                     "Interfaces to generate for, by name or index: Ethernet1/2,Vlan10,0x1000300c");
+                     "Interfaces to generate for, as typed on the switch: eth1/1-4,1/10,Po5,"
+                     "Vlan10,20, or by index: 0x1000300c");
   command.add_option("--exclude-sap", a.excluded_saps, "SAPs whose configuration is left out");
   command.add_option("--display-type", f.display_type, "Display type");
   command.add_option("--display-subtype", f.display_subtype, "Display subtype");

@@ -1,11 +1,10 @@
-// Lists of numbers as a person types them: "1-10,20,0x1a000000".
+// Lists as a person types them: "1-10, 20,0x1a000000", items separated by commas.
 #ifndef ACFGCTL_NUMBER_LIST_H
 #define ACFGCTL_NUMBER_LIST_H
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,22 +14,32 @@ namespace acfgctl {
 // `what` when the text is not a number or lies outside min to max.
 uint32_t parse_number(std::string_view text, uint32_t min, uint32_t max, std::string_view what);
 
-// Values that a list also takes by name, as interfaces are: `read` gives the value that an
-// item names, or nothing; `examples` lists names for the message about an item that is
-// neither a name nor a number.
-struct ValueNames {
-  std::function<std::optional<uint32_t>(std::string_view item)> read;
-  std::string_view examples;
-};
+// Takes a value of the list being read; throws when the list holds too many.
+using Take = std::function<void(uint32_t value)>;
 
-// Comma-separated numbers and inclusive ranges "A-B", each value within min to max, in the
-// order given, repeats dropped. Throws Failure(Exit::usage) naming `what` for an empty
-// item, a bad number, a value out of bounds, a range that runs backwards, or more than
-// max_count values in all. With names, an item that names a value stands for it; an item
-// that does not and starts with no digit is refused as neither a name nor a number.
+// Reads one item, never empty and without the blanks around it, giving each value it
+// stands for to take; throws Failure(Exit::usage) naming the option when it cannot.
+using ItemReader = std::function<void(std::string_view item, const Take &take)>;
+
+// Comma-separated items, each read by `read`, their values in the order given, repeats
+// dropped. Throws Failure(Exit::usage) naming `what` for an empty item, for more than
+// max_count values in all, and for what `read` refuses.
+std::vector<uint32_t> parse_list(std::string_view text, std::size_t max_count,
+                                 std::string_view what, const ItemReader &read);
+
+// "A", or an inclusive range "A-B" (blanks around the dash are fine), each number within
+// min to max. Throws Failure(Exit::usage) naming `what` for a bad number, a value out of
+// bounds, or a range that is incomplete or runs backwards.
+void read_number_range(std::string_view item, uint32_t min, uint32_t max, std::string_view what,
+                       const Take &take);
+
+// A list of numbers and ranges, each value within min to max: parse_list with
+// read_number_range.
 std::vector<uint32_t> parse_number_list(std::string_view text, uint32_t min, uint32_t max,
-                                        std::size_t max_count, std::string_view what,
-                                        const ValueNames *names = nullptr);
+                                        std::size_t max_count, std::string_view what);
+
+// text without the blanks and tabs at its ends.
+std::string_view trimmed(std::string_view text);
 
 }  // namespace acfgctl
 
