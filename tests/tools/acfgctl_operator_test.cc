@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -20,20 +21,31 @@
 
 namespace {
 
-// acfgctl run as a shell command on a terminal of 24 rows and 80 columns, its standard
-// output that terminal. The terminal passes output through unchanged (no newline
-// translation), so the test sees the bytes acfgctl wrote.
+// How the terminal of a run is set up.
+struct TerminalSetup {
+  unsigned short columns = 80;
+  bool errors_too = false;      // standard error on the terminal too, not in a file
+  std::string interrupt_after;  // once the terminal shows this, the operator types ^C
+};
+
+// acfgctl run as a shell command on a terminal of 24 rows, its standard output that
+// terminal. The terminal passes output through unchanged (no newline translation), so the
+// test sees the bytes acfgctl wrote, and turns ^C into SIGINT for acfgctl, as an
+// operator's does. An exit by a signal gives 128 and its number, as the shell says.
 class OnTerminal : public Acfgctl {
  protected:
-  Outcome run_on_terminal(const std::string &args, const std::string &environment = "") {
+  Outcome run_on_terminal(const std::string &args, const std::string &environment = "",
+                          const TerminalSetup &setup = {}) {
     winsize size{};
     size.ws_row = 24;
-    size.ws_col = 80;
+    size.ws_col = setup.columns;
     termios mode{};
     cfmakeraw(&mode);
+    mode.c_lflag |= ISIG;
+    mode.c_cc[VINTR] = '\x03';
     int terminal = -1;
-    const std::string command =
-        environment + " " + installed_acfgctl + " " + args + " 2>" + file("err").string();
+    const std::string command = environment + " " + installed_acfgctl + " " + args +
+                                (setup.errors_too ? "" : " 2>" + file("err").string());
     pid_t pid = forkpty(&terminal, nullptr, &mode, &size);
     if (pid == 0) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
@@ -41,17 +53,35 @@ class OnTerminal : public Acfgctl {
     }
     EXPECT_GT(pid, 0);
     Outcome outcome;
+    bool interrupted = setup.interrupt_after.empty();
     char block[4096];
     ssize_t n;
     // The terminal reports EIO once every process holding it has gone.
-    while ((n = read(terminal, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+    while ((n = read(terminal, block, sizeof block)) > 0 || (n < 0 && errno == EINTR)) {
       if (n > 0) outcome.out.append(block, static_cast<size_t>(n));
+      if (!interrupted && outcome.out.find(setup.interrupt_after) != std::string::npos)
+        interrupted = write(terminal, "\x03", 1) == 1;
+    }
     close(terminal);
     int status = 0;
     waitpid(pid, &status, 0);
-    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.err = slurp(file("err"));
+    outcome.exit = WIFEXITED(status)     ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : -1;
+    if (!setup.errors_too) outcome.err = slurp(file("err"));
     return outcome;
+  }
+
+  // The texts of the progress lines shown, each between its carriage return and the
+  // erase to the end of the row.
+  static std::vector<std::string> progress_lines(const std::string &shown) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = shown.find("\racfgctl: ", at)) != std::string::npos;) {
+      std::size_t end = shown.find("\033[K", at);
+      lines.push_back(shown.substr(at + 1, end - at - 1));
+      at = end;
+    }
+    return lines;
   }
 
   // A program on PATH that stands in for less: it names its arguments and counts lines.
@@ -336,6 +366,30 @@ TEST_F(OnTerminal, ThePagerIsLeftOutWhereItDoesNotBelong) {
 }  // namespace
 
 namespace {
+
+// A narrow terminal keeps one row of progress, naming the service still awaited; the row
+// is wiped before the summary, and when the operator interrupts acfgctl with ^C.
+TEST_F(OnTerminal, TheProgressLineKeepsToOneRowAndIsWipedOnInterrupt) {
+  Service answers(2001, "tree"), stuck(2002, "silent");
+  Outcome r = run_on_terminal("show-run --sap 2001,2002 --timeout 1500", "", {40, true, ""});
+  EXPECT_EQ(r.exit, 10);
+  std::vector<std::string> lines = progress_lines(r.out);
+  ASSERT_FALSE(lines.empty()) << r.out;
+  for (const std::string &line : lines) {
+    EXPECT_LT(line.size(), 40u) << line;
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "acfgctl: 1/2 done; awaiting 2002"), lines.end())
+      << r.out;
+  const std::size_t wiped = r.out.rfind("\033[K\r\033[K");
+  EXPECT_NE(wiped, std::string::npos) << r.out;
+  EXPECT_LT(wiped, r.out.find("acfgctl: service 2002 sent no complete answer")) << r.out;
+
+  Outcome interrupted =
+      run_on_terminal("show-run --sap 2001,2002 --timeout 60000", "", {40, true, "awaiting 2002"});
+  EXPECT_EQ(interrupted.exit, 128 + SIGINT);
+  EXPECT_TRUE(interrupted.out.ends_with("\033[K\r\033[K")) << interrupted.out;
+}
 
 // The words that bash offers for the last word of line (empty after a final blank), with
 // the completion script installed for acfgctl loaded as bash-completion does.

@@ -19,7 +19,7 @@ Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
                    const AskOptions &options) {
   Endpoint endpoint(options.reply_sap);
   const bool alone = saps.size() == 1 && !options.from_lists;
-  ProgressLine progress(std::cerr);
+  ProgressLine progress(STDERR_FILENO);
   ProgressReport report;
   if (!alone && !options.quiet && isatty(STDERR_FILENO))
     report = [&](const Progress &p) { progress.show(p); };

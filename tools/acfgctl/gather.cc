@@ -68,6 +68,7 @@ class Gathering {
     flight->index = index;
     flight->deadline = Clock::now() + std::chrono::milliseconds(options_.timeout_ms);
     in_flight_.emplace(reply.sap, std::move(flight));
+    report();
   }
 
   // Until the earliest deadline, rounded up so that it has passed on waking.
@@ -87,22 +88,24 @@ class Gathering {
     Reply &reply = replies_[flight.index];
     const auto *payload = static_cast<const uint8_t *>(msg_payload_get(&message));
     std::span<const uint8_t> chunk(payload, payload ? msg_payload_size(&message) : 0);
+    Reply::State state = Reply::State::answered;
+    std::optional<Failure> failed;
     try {
       reply.received += chunk.size();
       progress_.bytes += chunk.size();
       flight.stream->add(chunk);
       if (!flight.stream->complete()) {
-        if (report_) report_(progress_);
+        report();
         return;
       }
       reply.stream = std::move(flight.stream);
       ++progress_.answered;
-      finish(reply, Reply::State::answered, std::nullopt);
     } catch (const Failure &failure) {
-      finish(reply, Reply::State::failed,
-             Failure(failure.exit, service_name(reply.sap) + ": " + failure.what()));
+      state = Reply::State::failed;
+      failed = Failure(failure.exit, service_name(reply.sap) + ": " + failure.what());
     }
     in_flight_.erase(found);
+    finish(reply, state, std::move(failed));
   }
 
   // Decoding waits until every answer is in: a large body takes a while to decode, and
@@ -128,11 +131,11 @@ class Gathering {
         continue;
       }
       Reply &reply = replies_[it->second->index];
+      it = in_flight_.erase(it);
       finish(reply, Reply::State::timed_out,
              Failure(Exit::timeout, service_name(reply.sap) + " sent no complete answer within " +
                                         std::to_string(options_.timeout_ms) + " ms (" +
                                         std::to_string(reply.received) + " bytes received)"));
-      it = in_flight_.erase(it);
     }
   }
 
@@ -140,7 +143,15 @@ class Gathering {
     reply.state = state;
     reply.failure = std::move(failure);
     ++progress_.finished;
-    if (report_) report_(progress_);
+    report();
+  }
+
+  // The counts, and the services whose requests are out and whose answers are not in.
+  void report() {
+    if (!report_) return;
+    progress_.awaited.clear();
+    for (const auto &[sap, flight] : in_flight_) progress_.awaited.push_back(sap);
+    report_(progress_);
   }
 
   Endpoint &endpoint_;

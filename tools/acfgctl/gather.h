@@ -45,7 +45,8 @@ struct Progress {
   std::size_t asked = 0;     // services to ask in all
   std::size_t finished = 0;  // answered, absent, timed out or failed
   std::size_t answered = 0;
-  uint64_t bytes = 0;  // stream bytes received so far
+  uint64_t bytes = 0;             // stream bytes received so far
+  std::vector<uint32_t> awaited;  // services asked whose answer is not in, by SAP
 };
 
 using ProgressReport = std::function<void(const Progress &)>;

@@ -1,29 +1,37 @@
 // A progress line for an operator who waits on many services: rewritten in place on
-// standard error while they answer, and wiped before anything else is printed there.
-// Only a terminal gets it; redirected output stays free of it.
+// standard error while they answer, one row however narrow the terminal, naming the
+// services still awaited, and wiped before anything else is printed there, also when the
+// operator interrupts acfgctl. Only a terminal gets it; redirected output stays free of it.
 #ifndef ACFGCTL_PROGRESS_H
 #define ACFGCTL_PROGRESS_H
 
-#include <ostream>
+#include <cstddef>
+#include <string>
 
 #include "gather.h"
 
 namespace acfgctl {
 
+// One at a time: while it shows, SIGINT and SIGTERM wipe it before they end acfgctl.
 class ProgressLine {
  public:
-  explicit ProgressLine(std::ostream &out) : out_(out) {}
-  ~ProgressLine() { clear(); }
+  // Writes to the terminal at fd, whose width it reads each time it shows.
+  explicit ProgressLine(int fd);
+  ~ProgressLine();
   ProgressLine(const ProgressLine &) = delete;
   ProgressLine &operator=(const ProgressLine &) = delete;
 
-  // "acfgctl: 12 of 31 services done, 3 answered, 1245184 bytes"
   void show(const Progress &progress);
   void clear();
 
+  // "acfgctl: 12/31 done; awaiting 76 167 175; 3 answered, 1245184 bytes", cut to fewer
+  // than `columns` characters so that the terminal never wraps it, the least telling part
+  // first: the counts of answers and bytes, then the awaited services that do not fit,
+  // which are counted instead ("awaiting 76 +2"), then the end of the rest.
+  static std::string text(const Progress &progress, std::size_t columns);
+
  private:
-  std::ostream &out_;
-  bool shown_ = false;
+  int fd_;
 };
 
 }  // namespace acfgctl
