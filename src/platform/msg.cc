@@ -39,6 +39,13 @@ namespace {
 char g_domain[MSG_DOMAIN_MAX + 1];
 bool g_domain_chosen = false;
 
+// Whether the handle takes some opcode from operators, so that its socket is open to them.
+bool opens_to_operators(const msg_handle *handle) {
+  for (uint32_t i = 0; i < handle->option_count; ++i)
+    if ((handle->options[i].options & MSG_OPT_OPERATORS) != 0) return true;
+  return false;
+}
+
 // Index of opcode's slot in the handle's option table; option_count when it has none.
 uint32_t option_slot(const msg_handle *handle, uint32_t opcode) {
   uint32_t i = 0;
@@ -82,6 +89,13 @@ int msg_location_get(msg_location *where) {
   return named && msg_dir::directory_of(where->domain, where->dir) ? 0 : -1;
 }
 
+int msg_root_location_get(msg_location *where) {
+  if (msg_location_get(where) != 0) return -1;
+  if (msg_dir::root_directory_of(where->domain, where->dir)) return 0;
+  errno = ENAMETOOLONG;
+  return -1;
+}
+
 socklen_t msg_socket_address(uint32_t node, uint32_t sap, struct sockaddr_un *addr) {
   msg_location where;
   if (node != MSG_NODE_LOCAL || msg_location_get(&where) != 0) return 0;
@@ -92,6 +106,10 @@ socklen_t msg_socket_address(uint32_t node, uint32_t sap, struct sockaddr_un *ad
 
 const char *msg_open_failure(void) {
   return msg_dir::failure_text();
+}
+
+const char *msg_send_failure(void) {
+  return msg_internal::send_failure_text();
 }
 
 void msg_domain_tidy(void) {
@@ -211,8 +229,14 @@ void msg_options_set(msg_handle_t *handle, uint32_t opcode, uint32_t options) {
     handle->last_errno = ENOSPC;
     return;
   }
+  const bool was_open = opens_to_operators(handle);
   handle->options[i] = msg_internal::OptionSlot{opcode, options};
   if (i == handle->option_count) ++handle->option_count;
+  if (handle->uid == 0 && opens_to_operators(handle) != was_open) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%u", handle->sap);
+    msg_dir::open_socket_to_operators(handle->dir, name, !was_open);
+  }
 }
 
 int msg_errno_get(const msg_handle_t *handle) {

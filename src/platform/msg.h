@@ -21,17 +21,33 @@
  * user that holds it longer makes msg_open() fail with ETIMEDOUT, naming that process.
  * Sending and receiving never take it.
  *
- * Who may talk. The directory is the boundary: the base and the domain directory are made
- * with mode 0700 and used only when they are real directories (never a symbolic link) of
- * the calling user that no one else may enter, so only that user's processes (and root)
- * can bind, reach or read a socket in them. Every datagram also carries its sender's
- * effective user, attached by the sender and checked by the kernel (which lets a process
- * claim only a user it runs as), and one from a user other than the handle's own or root
- * is dropped unread: users are compared as effective users on both sides, so a setuid-root
- * client, whose handle lives among root's, is root. A SAP whose socket file another user holds, a
- * live process holds, or that is not a socket is refused (EADDRINUSE); a socket file left by a
- * process that has gone away is replaced. msg_open_failure() says in words which of these happened,
- * naming the path and the user.
+ * Who may talk. The directory is the boundary: the base and the domain directory are used
+ * only when they are real directories (never a symbolic link) of the calling user that no
+ * one else may write in, and a domain directory is made with mode 0700, so only that
+ * user's processes (and root) can bind, reach or read a socket in it. Every datagram also
+ * carries its sender's effective user, attached by the sender and checked by the kernel
+ * (which lets a process claim only a user it runs as), and one from a user other than the
+ * handle's own or root is dropped unread: users are compared as effective users on both
+ * sides, so a setuid-root client, whose handle lives among root's, is root. A SAP whose
+ * socket file another user holds, a live process holds, or that is not a socket is
+ * refused (EADDRINUSE); a socket file left by a process that has gone away is replaced.
+ * msg_open_failure() says in words which of these happened, naming the path and the user.
+ *
+ * Operators. Members of the operators' group (ACFG_OPERATORS_GROUP in the environment when
+ * set and not empty, else the name the build was configured with, "acfg-operators" by
+ * default) may ask the services of root, and nothing more. Root's base lets everyone
+ * through (mode 0711) and root's domain directory lets that group through (root, the
+ * group, mode 0710), so its members can reach a socket there but neither list, lock nor
+ * bind one: they never hold a SAP of root's domain. A handle of root that sets the option
+ * bit MSG_OPT_OPERATORS for an opcode has its socket opened to the group (mode 0660), and
+ * takes messages of that opcode from a member of the group (by the sending process's own
+ * groups) when the message begins with the sender's own SAP, where its answer goes, and
+ * that SAP is not bound by root. It then keeps where the operator's socket lies, for up
+ * to 16 operators at once, and its sends to that SAP go there, through the socket file
+ * itself and never through a link the operator put in its place. A handle of another user
+ * sends to a SAP that its own domain lacks in root's directory of the same domain, and
+ * takes root's datagrams from there. Refused by root's directory, a send fails with
+ * EACCES, and msg_send_failure() says why, naming the group.
  *
  * Delivery. A message to a handle of the same process is queued on that handle directly,
  * so one process may open several handles and send itself any number of messages before
@@ -48,12 +64,13 @@
  * Datagram format, host byte order: magic MSG_WIRE_MAGIC (u32), opcode (u32), sender node
  * (u32), sender SAP (u32), payload length (u32), then the payload. A datagram that is
  * shorter than its header, has another magic, disagrees with its length word, comes from
- * another user or does not come from a socket of the sender it names ("<dir>/<SAP>" or
- * one of its sending sockets "<dir>/<SAP>.<n>") is dropped unread. The wait of msg_recv()
+ * a user who may not talk to the handle, or does not come from a socket of the sender it
+ * names ("<dir>/<SAP>" or one of its sending sockets "<dir>/<SAP>.<n>", in the sender's
+ * directory) is dropped unread. The wait of msg_recv()
  * keeps its bound however many such datagrams arrive.
  *
- * Per-opcode option bits are kept per handle (up to MSG_OPTIONS_MAX opcodes) and have no
- * effect on this stand-in's delivery.
+ * Per-opcode option bits are kept per handle (up to MSG_OPTIONS_MAX opcodes); of them only
+ * MSG_OPT_OPERATORS has an effect on this stand-in (see Operators).
  *
  * Operations that fail return -1 or null and leave the error number in errno and, for a
  * handle, in msg_errno_get(handle). */
@@ -76,6 +93,8 @@ extern "C" {
 #define MSG_OPTIONS_MAX 64
 #define MSG_DOMAIN_MAX 64
 #define MSG_LOCK_TIMEOUT_MS 500
+/* Option bit: operators may send messages of this opcode to a handle of root. */
+#define MSG_OPT_OPERATORS 0x10u
 #define MSG_WIRE_MAGIC 0x4D534731u /* "MSG1" */
 /* Room for a domain directory's name, its terminator included. */
 #define MSG_DIR_MAX 108
@@ -99,6 +118,10 @@ typedef struct msg_location {
  * (msg_open_failure() says which). Neither makes nor checks the directory. */
 int msg_location_get(msg_location *where);
 
+/* Fills *where with root's directory of the current domain, where a handle of another
+ * user sends to a SAP that its own domain lacks; for root, the same as msg_location_get. */
+int msg_root_location_get(msg_location *where);
+
 /* Fills addr with the socket address of {node, sap} in the current domain and returns the
  * length to pass with it, for tools that speak to a handle without one of their own; 0
  * for another node or when the name does not fit. */
@@ -118,6 +141,13 @@ const char *msg_open_failure(void);
  * error of a directory that cannot be used (EACCES when it is not the calling user's own;
  * msg_open_failure() then says why). */
 int msg_domain_saps_get(uint32_t *saps, uint32_t room);
+
+/* Why the calling thread's last msg_send() that looked for its receiver in root's
+ * directory was refused there (EACCES), as one line that names the group that may ask:
+ * "uid 1000 (alice) may not ask the services of root in domain d (/run/acfg/d): only
+ * members of group acfg-operators may". Empty when that send was not refused so. The text
+ * belongs to the thread and changes with its next send that looks for a receiver. */
+const char *msg_send_failure(void);
 
 /* For a program that owns its domain, such as a test run, at its very end: removes from
  * the current domain's directory the socket files of the handles that the calling

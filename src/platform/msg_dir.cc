@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/msg_operators.h"
+
 namespace msg_dir {
 namespace {
 
@@ -27,6 +29,9 @@ namespace {
 constexpr size_t kNameRoom = 1 + 10 + 1 + 10;
 
 thread_local char t_failure[512];
+
+// Where root's domains live.
+constexpr const char *kRootBase = "/run/acfg";
 
 // The fallback base of a user without a runtime directory: a name in /tmp that anyone
 // could have made first.
@@ -41,26 +46,13 @@ bool base_of(char (&base)[MSG_DIR_MAX]) {
   const char *runtime = std::getenv("XDG_RUNTIME_DIR");
   int n;
   if (uid == 0)
-    n = std::snprintf(base, sizeof base, "/run/acfg");
+    n = std::snprintf(base, sizeof base, "%s", kRootBase);
   else if (runtime != nullptr && runtime[0] == '/')
     n = std::snprintf(base, sizeof base, "%s/acfg", runtime);
   else
     n = shared_base(base, uid);
   return n > 0 && static_cast<size_t>(n) < sizeof base;
 }
-
-// "uid 1000 (alice)", or "uid 1000" for a user the user database does not know.
-struct UserText {
-  explicit UserText(uid_t uid) {
-    passwd entry, *found = nullptr;
-    char buffer[1024];
-    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-      std::snprintf(text, sizeof text, "uid %u (%s)", static_cast<unsigned>(uid), found->pw_name);
-    else
-      std::snprintf(text, sizeof text, "uid %u", static_cast<unsigned>(uid));
-  }
-  char text[64];
-};
 
 // What a user can do about a path that another user holds: nothing but go elsewhere or
 // have it removed, when that path is the shared fallback in /tmp.
@@ -125,6 +117,25 @@ int open_private_dir(const char *path, bool create, mode_t forbidden) {
     return -1;
   }
   return fd;
+}
+
+// Root's base lets everyone through, without a listing (mode 0711): operators reach
+// root's domains that way, and anyone else can be told who may.
+void let_through(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (st.st_mode & 011) != 011) fchmod(fd, (st.st_mode & 0777) | 011);
+}
+
+// Root's domain directory: the operators' group may pass through it to reach the sockets
+// opened to it (root, that group, mode 0710); without such a group, closed (0700).
+void open_to_operators(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  gid_t gid;
+  const bool operators = msg_operators::group_id(&gid);
+  if (operators && st.st_gid != gid && fchown(fd, static_cast<uid_t>(-1), gid) != 0) return;
+  const mode_t wanted = operators ? 0710 : 0700;
+  if ((st.st_mode & 0777) != wanted) fchmod(fd, wanted);
 }
 
 long elapsed_us(const timespec &start) {
@@ -216,6 +227,15 @@ class KeepFailureText {
 
 }  // namespace
 
+UserText::UserText(uid_t uid) {
+  passwd entry, *found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+    std::snprintf(text, sizeof text, "uid %u (%s)", static_cast<unsigned>(uid), found->pw_name);
+  else
+    std::snprintf(text, sizeof text, "uid %u", static_cast<unsigned>(uid));
+}
+
 bool is_domain_name(const char *name) {
   const size_t length = std::strlen(name);
   return length != 0 && length <= MSG_DOMAIN_MAX && std::strchr(name, '/') == nullptr &&
@@ -253,6 +273,11 @@ bool directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]) {
   return true;
 }
 
+bool root_directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]) {
+  const int n = std::snprintf(dir, sizeof dir, "%s/%s", kRootBase, domain);
+  return n > 0 && static_cast<size_t>(n) + kNameRoom < sizeof dir;
+}
+
 socklen_t address(const char *dir, const char *name, sockaddr_un *addr) {
   std::memset(addr, 0, sizeof *addr);
   addr->sun_family = AF_UNIX;
@@ -272,13 +297,16 @@ Lock::Lock(const char *dir, Mode mode) {
     // Others may pass through the base (mode 0711 or 0755, say) but never write in it.
     const int base_fd = open_private_dir(base, true, 022);
     if (base_fd < 0) return;
+    if (geteuid() == 0) let_through(base_fd);
     close(base_fd);
   }
+  // Root's may be open to the operators' group, which may pass through it.
+  const mode_t forbidden = geteuid() == 0 ? 067 : 077;
   // Another process may remove the directory as it empties (release_sap) between our
   // making and opening it, or our opening and locking it: then it is made anew, within
   // the same bound.
   for (;;) {
-    const int fd = open_private_dir(dir, create, 077);
+    const int fd = open_private_dir(dir, create, forbidden);
     const bool removed = fd < 0 && create && errno == ENOENT;
     if (fd < 0 && !removed) return;
     if (fd >= 0 && !lock_within_bound(fd, dir, start)) {
@@ -289,6 +317,7 @@ Lock::Lock(const char *dir, Mode mode) {
     }
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+      if (create && geteuid() == 0) open_to_operators(fd);
       fd_ = fd;
       return;
     }
@@ -345,6 +374,18 @@ void unlink_if_stale(const char *dir, const char *name) {
   if (length != 0 && lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode) &&
       st.st_uid == geteuid() && is_stale(addr, length))
     unlink(addr.sun_path);
+}
+
+void open_socket_to_operators(const char *dir, const char *name, bool open) {
+  sockaddr_un addr;
+  gid_t gid;
+  if (geteuid() != 0 || address(dir, name, &addr) == 0) return;
+  // Root alone writes in its domain directory: the path is the handle's own socket.
+  if (open && msg_operators::group_id(&gid) &&
+      fchownat(AT_FDCWD, addr.sun_path, static_cast<uid_t>(-1), gid, AT_SYMLINK_NOFOLLOW) == 0)
+    chmod(addr.sun_path, 0660);
+  else
+    chmod(addr.sun_path, 0600);
 }
 
 void release_sap(const char *dir, const char *name, bool last) {

@@ -24,6 +24,10 @@ bool is_domain_name(const char *name);
 // ENAMETOOLONG when its name leaves no room for a socket's name in a socket address.
 bool directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]);
 
+// The directory of root's handles of domain, which other users' handles ask after their
+// own (msg.h); false when its name leaves no room for a socket's name.
+bool root_directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]);
+
 // The socket address of the file name in dir; 0 when it does not fit.
 socklen_t address(const char *dir, const char *name, sockaddr_un *addr);
 
@@ -60,6 +64,10 @@ bool bind_sending_socket(int fd, const char *dir, const char *name, const char *
 // the lock, so for a sending socket's name only.
 void unlink_if_stale(const char *dir, const char *name);
 
+// For a handle of root: opens its socket file dir/name to the operators' group (group
+// writable, so that its members can connect, mode 0660), or closes it (0600).
+void open_socket_to_operators(const char *dir, const char *name, bool open);
+
 // After a handle's socket is closed: under the lock, removes its file dir/name when no
 // socket holds it any more and, when last, dir itself when nothing is left in it. Leaves
 // the failure text as it was; without the lock in time it leaves both for the next open.
@@ -70,6 +78,12 @@ bool is_bound(const char *dir, const char *name);
 
 // Removes the socket files in dir that no socket holds any more, then dir when it is empty.
 void tidy(const char *dir);
+
+// "uid 1000 (alice)", or "uid 1000" for a user the user database does not know.
+struct UserText {
+  explicit UserText(uid_t uid);
+  char text[64];
+};
 
 // The calling thread's failure text (msg_open_failure); fail_text replaces it.
 const char *failure_text();

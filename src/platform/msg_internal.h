@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 
 #include "platform/msg.h"
 
@@ -50,6 +52,18 @@ struct Route {
   int unread_at_stall;  // what the destination had not taken then, in bytes
 };
 
+// An operator that a handle of root has heard from: where the answer to its SAP goes,
+// its socket in a directory of that operator's (msg_peers.cc).
+struct Peer {
+  bool known;
+  uint32_t sap;
+  uid_t uid;
+  char dir[MSG_DIR_MAX];
+};
+
+// How many operators a handle of root keeps track of at once.
+constexpr int kPeersMax = 16;
+
 }  // namespace msg_internal
 
 struct msg_handle {
@@ -71,6 +85,7 @@ struct msg_handle {
   bool fault_armed;
   uint32_t fault_after;
   int fault_errno;
+  msg_internal::Peer peers[msg_internal::kPeersMax];  // for a handle of root
 };
 
 // The helpers below are the transport's own; they stay out of the library's exports.
@@ -81,6 +96,11 @@ namespace msg_internal {
 // Guards the domain choice, the list of open handles and every handle's queue.
 extern std::mutex g_lock;
 extern msg_handle *g_open_handles;
+
+// The handle's domain: the last name of its directory.
+inline const char *domain_of(const msg_handle *handle) {
+  return std::strrchr(handle->dir, '/') + 1;
+}
 
 // Records error number e on the handle and in errno; the result is what failing calls return.
 inline int fail(msg_handle *handle, int e) {
@@ -158,8 +178,28 @@ class SenderCredentials {
   alignas(cmsghdr) char control_[CMSG_SPACE(sizeof(ucred))];
 };
 
-// Whether the kernel's record of the sender names a user that may talk to the handle.
-bool sent_by_allowed_user(const msg_handle *handle, msghdr &in);
+// Whether a datagram may be handed to the handle, by who sent it (the kernel's record of
+// its credentials in in) and from where (the path of the socket it came from): a process
+// of the handle's user, or root, from a socket of the SAP that header names; or, to a
+// handle of root, an operator as msg.h describes, whose directory the handle then keeps
+// as a peer for its answer. payload holds header.length bytes.
+bool accept_sender(msg_handle *handle, const msghdr &in, const WireHeader &header,
+                   std::string_view from_path, const unsigned char *payload);
+
+// ---- Where a SAP lives (msg_peers.cc) ----
+
+// Keeps the operator of uid at sap, whose socket is in dir, as a peer of a handle of
+// root; false when the SAP is root's own, or another live peer's, or no room is left.
+bool learn_peer(msg_handle *handle, uint32_t sap, uid_t uid, std::string_view dir);
+
+// Connects fd to the socket of sap for the handle: a peer's, for a handle of root that
+// has one there; else the one in the handle's directory; else, for a handle of another
+// user, root's. 0, or -1 with errno ECONNREFUSED when none is there, EACCES when the
+// handle's user may not ask root's (the thread's send failure text then says why).
+int connect_to(msg_handle *handle, int fd, uint32_t sap);
+
+// The calling thread's text for its last refused connection (msg_send_failure).
+const char *send_failure_text();
 
 }  // namespace msg_internal
 

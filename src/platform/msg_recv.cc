@@ -17,20 +17,6 @@ namespace msg_internal {
 
 namespace {
 
-// Whether path is the socket of SAP sap in dir, or one of its sending sockets.
-bool is_socket_of(const msg_handle *handle, uint32_t sap, std::string_view path) {
-  char own[MSG_DIR_MAX + 16];
-  const int n = std::snprintf(own, sizeof own, "%s/%u", handle->dir, sap);
-  const std::string_view base(own, static_cast<size_t>(n));
-  if (path.substr(0, base.size()) != base) return false;
-  const std::string_view rest = path.substr(base.size());
-  if (rest.empty()) return true;
-  if (rest.size() < 2 || rest[0] != '.') return false;
-  for (const char c : rest.substr(1))
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // Outcome of reading one datagram: a message; nothing to hand out (the datagram was dropped
 // as unsound, or another reader took it first); or a failure that leaves errno set.
 enum class ReadResult { kMessage, kNothing, kFailed };
@@ -69,9 +55,9 @@ ReadResult read_datagram(msg_handle *handle, msg **out) {
                                : 0;
   const std::string_view from_path(from.sun_path, strnlen(from.sun_path, path_room));
   const bool sound = static_cast<size_t>(got) == total && (in.msg_flags & MSG_TRUNC) == 0 &&
-                     sent_by_allowed_user(handle, in) && header.magic == MSG_WIRE_MAGIC &&
-                     header.length == payload_size && header.sender_node == MSG_NODE_LOCAL &&
-                     is_socket_of(handle, header.sender_sap, from_path);
+                     header.magic == MSG_WIRE_MAGIC && header.length == payload_size &&
+                     header.sender_node == MSG_NODE_LOCAL &&
+                     accept_sender(handle, in, header, from_path, m->payload);
   if (!sound) return ReadResult::kNothing;
   m->opcode = header.opcode;
   m->sender_node = header.sender_node;

@@ -66,12 +66,8 @@ Route *route_to(msg_handle *handle, uint32_t sap) {
     return nullptr;
   }
   *slot = Route{fd, sap, name, ++handle->route_clock, false, 0};
-  char target[16];
-  std::snprintf(target, sizeof target, "%u", sap);
-  sockaddr_un to;
-  const socklen_t to_len = msg_dir::address(handle->dir, target, &to);
-  if (connect(fd, reinterpret_cast<const sockaddr *>(&to), to_len) != 0) {
-    const int e = errno == ENOENT ? ECONNREFUSED : errno;
+  if (connect_to(handle, fd, sap) != 0) {
+    const int e = errno;
     drop_route(handle, *slot);
     errno = e;
     return nullptr;
