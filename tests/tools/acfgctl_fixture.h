@@ -95,9 +95,11 @@ class Acfgctl : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Outcome run(const std::string &args) {
-    std::string command = installed_acfgctl + " " + args + " >" + (dir_ / "out").string() + " 2>" +
-                          (dir_ / "err").string();
+  Outcome run(const std::string &args) { return run_command(installed_acfgctl + " " + args); }
+
+  // A shell command line, its output and errors caught.
+  Outcome run_command(const std::string &line) {
+    std::string command = line + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
   }

@@ -2,6 +2,7 @@
 // wrong and what to do, and output on a terminal.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -154,6 +155,48 @@ TEST_F(Acfgctl, NoServiceNamesTheDomainLookedIn) {
   EXPECT_NE(elsewhere.find("\"" + own + "-other\""), std::string::npos) << elsewhere;
   EXPECT_EQ(r.err, "acfgctl: no service listens at SAP 2001" + elsewhere + "\n");
   EXPECT_EQ(run("show-run --sap 2001 --quiet").exit, 0);
+}
+
+// Run as other users, as the switch's operators log in: a member of the operators' group
+// reads the configuration of a service of root (and hears that root's domain was looked
+// in for a SAP where nothing listens), and anyone else is told who may.
+TEST_F(Acfgctl, AsAnotherUserOnlyTheOperatorsGroupAsksRootsServices) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run acfgctl as other users";
+  constexpr uid_t kOperator = 64996, kOutsider = 65534;  // a uid of this test, and nobody
+  std::string group_name;
+  gid_t gid = 0;
+  setgrent();
+  for (const group *g; (g = getgrent()) != nullptr && group_name.empty();)
+    if (g->gr_gid != 0 && g->gr_gid != kOutsider) {
+      group_name = g->gr_name;
+      gid = g->gr_gid;
+    }
+  endgrent();
+  if (group_name.empty()) GTEST_SKIP() << "no group to make the operators' group of";
+  setenv("ACFG_OPERATORS_GROUP", group_name.c_str(), 1);
+  Service service(2001, "tree");
+  auto run_as = [this](uid_t uid, const std::string &groups, const std::string &args) {
+    const std::string user = std::to_string(uid);
+    return run_command("setpriv --reuid=" + user + " --regid=" + user + " " + groups +
+                       " env -u XDG_RUNTIME_DIR " + installed_acfgctl + " " + args);
+  };
+  const std::string in_group = "--groups=" + std::to_string(gid);
+  const Outcome member = run_as(kOperator, in_group, "show-run --sap 2001");
+  const Outcome nobody_there = run_as(kOperator, in_group, "show-run --sap 2999");
+  const Outcome outsider = run_as(kOutsider, "--clear-groups", "show-run --sap 2001");
+  unsetenv("ACFG_OPERATORS_GROUP");
+  EXPECT_EQ(member.exit, 0) << member.err;
+  EXPECT_EQ(member.out, tree_text);
+  msg_location roots;
+  ASSERT_EQ(msg_location_get(&roots), 0);
+  EXPECT_EQ(nobody_there.exit, 3);
+  EXPECT_EQ(nobody_there.err, std::string("acfgctl: no service listens at SAP 2999 in transport ") +
+                                  "domain \"" + roots.domain + "\" (/tmp/acfg-64996/" +
+                                  roots.domain + "), nor among root's (" + roots.dir + ")\n");
+  EXPECT_EQ(outsider.exit, 7);
+  EXPECT_EQ(outsider.err, std::string("acfgctl: uid 65534 (nobody) may not ask the services of ") +
+                              "root in domain " + roots.domain + " (" + roots.dir +
+                              "): only members of group " + group_name + " may\n");
 }
 
 // A domain that cannot be one is refused by name, never replaced by the default domain,

@@ -31,9 +31,14 @@ constexpr uint32_t own_sap_tries = 64;
 }  // namespace
 
 std::string where_looked() {
-  msg_location where;
+  msg_location where, roots;
   if (msg_location_get(&where) != 0) return "";
-  return " in transport domain \"" + std::string(where.domain) + "\" (" + where.dir + ")";
+  std::string text =
+      " in transport domain \"" + std::string(where.domain) + "\" (" + where.dir + ")";
+  // Another user's handle asks root's services too, where its own domain lacks the SAP.
+  if (msg_root_location_get(&roots) == 0 && std::strcmp(roots.dir, where.dir) != 0)
+    text += std::string(", nor among root's (") + roots.dir + ")";
+  return text;
 }
 
 bool is_own_sap(uint32_t sap) {
@@ -79,6 +84,9 @@ void Endpoint::send_request(uint32_t service_sap, const Filters &filters) {
   if (error == ECONNREFUSED)
     throw Failure(Exit::no_service,
                   "no service listens at SAP " + std::to_string(service_sap) + where_looked());
+  // Refused by root's services: the transport says who may ask them.
+  if (const std::string why = msg_send_failure(); error == EACCES && !why.empty())
+    throw Failure(Exit::transport, why);
   transport_failure(
       "cannot send the request to service " + std::to_string(service_sap) + where_looked(), error);
 }

@@ -18,7 +18,8 @@ using Message = std::unique_ptr<msg_t, decltype(&msg_free)>;
 
 // Where acfgctl's transport lives, for the messages that say where it looked: a service
 // started in another domain, or by another user, is not there. " in transport domain
-// "NAME" (DIRECTORY)", or empty when the transport cannot say.
+// "NAME" (DIRECTORY)", for a user other than root followed by ", nor among root's
+// (DIRECTORY)", or empty when the transport cannot say.
 std::string where_looked();
 
 // Whether acfgctl takes sap for itself when not told one: such a SAP is never a service.
