@@ -16,10 +16,12 @@
  * replaced by a fallback that the user's processes started before and after the squat
  * would not all agree on.
  *
- * Binding or replacing a handle's socket and removing an emptied directory happen under a
- * lock of the directory, waited for at most MSG_LOCK_TIMEOUT_MS: a process of the same
- * user that holds it longer makes msg_open() fail with ETIMEDOUT, naming that process.
- * Sending and receiving never take it.
+ * Binding, replacing or removing a handle's socket happens under a lock of the directory,
+ * waited for at most MSG_LOCK_TIMEOUT_MS: a process of the same user that holds it longer
+ * makes msg_open() fail with ETIMEDOUT, naming that process. Sending and receiving never
+ * take it. An open also holds the lock of the directory's file ".lock", shared, until it
+ * has bound, and the last close of a process removes the emptied directory only when it
+ * can have that lock alone at once, so a directory is never removed under an open.
  *
  * Who may talk. The directory is the boundary: the base and the domain directory are used
  * only when they are real directories (never a symbolic link) of the calling user that no

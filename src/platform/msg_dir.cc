@@ -138,6 +138,12 @@ void open_to_operators(int fd) {
   if ((st.st_mode & 0777) != wanted) fchmod(fd, wanted);
 }
 
+void close_keeping_errno(int fd) {
+  const int e = errno;
+  close(fd);
+  errno = e;
+}
+
 long elapsed_us(const timespec &start) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -168,14 +174,16 @@ pid_t lock_holder(int fd) {
   return holder;
 }
 
-// Takes the lock on dir's descriptor fd, waiting until MSG_LOCK_TIMEOUT_MS after start at
-// most: a process of the same user that holds it longer, stopped or stuck, must not stall
-// every open of its user's handles. Past the bound: false with errno ETIMEDOUT and a text
-// naming the holder.
-bool lock_within_bound(int fd, const char *dir, const timespec &start) {
+// Takes the lock of kind (LOCK_SH, LOCK_EX) on dir's descriptor fd, waiting until
+// MSG_LOCK_TIMEOUT_MS after start at most: a process of the same user that holds it
+// longer, stopped or stuck, must not stall every open of its user's handles. Past the
+// bound: false with errno ETIMEDOUT and a text naming the holder.
+bool lock_within_bound(int fd, int kind, const char *dir, const timespec &start) {
   constexpr long kBoundUs = MSG_LOCK_TIMEOUT_MS * 1000L;
-  for (long pause_us = 50;; pause_us = std::min(2 * pause_us, 10000L)) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  // Short pauses: a waiter that slept long would keep finding the lock taken by others
+  // that came after it.
+  for (long pause_us = 50;; pause_us = std::min(2 * pause_us, 1000L)) {
+    if (flock(fd, kind | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
     const long left_us = kBoundUs - elapsed_us(start);
     if (left_us > 0) {
@@ -224,6 +232,51 @@ class KeepFailureText {
  private:
   char kept_[sizeof t_failure];
 };
+
+// The file in a domain directory whose lock an open holds shared from right after it makes or
+// finds the directory until it has bound in it, and a close takes alone to remove the
+// emptied directory: a directory is never removed under an open.
+constexpr const char *kPresence = ".lock";
+
+// Opens dir_fd's presence file, making it when asked: a descriptor, or -1 with errno.
+int open_presence(int dir_fd, bool create) {
+  const int fd =
+      openat(dir_fd, kPresence, O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+// Whether nothing but the presence file is left in the directory of dir_fd.
+bool only_presence_left(int dir_fd) {
+  DIR *listing = fdopendir(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing == nullptr) return false;
+  bool empty = true;
+  while (const dirent *entry = readdir(listing))
+    empty =
+        empty && (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
+                  std::strcmp(entry->d_name, kPresence) == 0);
+  closedir(listing);
+  return empty;
+}
+
+// Removes dir when it is empty and no open is under way in it, which is when its presence
+// file's lock is to be had alone. Never waits: a directory left so stays for the next
+// open, or for msg_domain_tidy.
+void remove_if_unused(const char *dir) {
+  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  const int presence = open_presence(fd, false);
+  if (presence >= 0 && flock(presence, LOCK_EX | LOCK_NB) == 0 && only_presence_left(fd) &&
+      unlinkat(fd, kPresence, 0) == 0)
+    rmdir(dir);  // fails, harmlessly, when an open has made its presence file anew meanwhile
+  if (presence >= 0) close(presence);
+  close(fd);
+}
 
 }  // namespace
 
@@ -302,35 +355,57 @@ Lock::Lock(const char *dir, Mode mode) {
   }
   // Root's may be open to the operators' group, which may pass through it.
   const mode_t forbidden = geteuid() == 0 ? 067 : 077;
-  // Another process may remove the directory as it empties (release_sap) between our
-  // making and opening it, or our opening and locking it: then it is made anew, within
-  // the same bound.
+  // An open holds the presence file's lock shared (remove_if_unused): a directory that a
+  // closing process removed between its making and the taking of that lock is made anew.
   for (;;) {
     const int fd = open_private_dir(dir, create, forbidden);
-    const bool removed = fd < 0 && create && errno == ENOENT;
-    if (fd < 0 && !removed) return;
-    if (fd >= 0 && !lock_within_bound(fd, dir, start)) {
-      const int e = errno;
+    if (fd < 0 && !(create && errno == ENOENT)) return;
+    if (fd >= 0 && !create) {
+      if (lock_within_bound(fd, LOCK_EX, dir, start))
+        fd_ = fd;
+      else
+        close_keeping_errno(fd);
+      return;
+    }
+    if (fd >= 0) {
+      const int presence = open_presence(fd, true);
+      if (presence < 0 && errno != ENOENT) {  // ENOENT: removed since its opening
+        close_keeping_errno(fd);
+        return;
+      }
+      struct stat st;
+      if (presence >= 0 && !lock_within_bound(presence, LOCK_SH, dir, start)) {
+        close_keeping_errno(presence);
+        close_keeping_errno(fd);
+        return;
+      }
+      if (presence >= 0 && fstat(presence, &st) == 0 && st.st_nlink > 0) {
+        if (geteuid() == 0) open_to_operators(fd);
+        if (lock_within_bound(fd, LOCK_EX, dir, start)) {
+          presence_fd_ = presence;
+          fd_ = fd;
+        } else {
+          close_keeping_errno(presence);
+          close_keeping_errno(fd);
+        }
+        return;
+      }
+      if (presence >= 0) close(presence);
       close(fd);
-      errno = e;
+    }
+    if (elapsed_us(start) >= MSG_LOCK_TIMEOUT_MS * 1000L) {
+      fail_text("the transport directory %s was removed again and again for %d ms", dir,
+                MSG_LOCK_TIMEOUT_MS);
+      errno = ETIMEDOUT;
       return;
     }
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
-      if (create && geteuid() == 0) open_to_operators(fd);
-      fd_ = fd;
-      return;
-    }
-    if (fd >= 0) close(fd);
-    if (elapsed_us(start) >= MSG_LOCK_TIMEOUT_MS * 1000L) break;
   }
-  fail_text("the transport directory %s was removed again and again for %d ms", dir,
-            MSG_LOCK_TIMEOUT_MS);
-  errno = ETIMEDOUT;
 }
 
 Lock::~Lock() {
-  if (fd_ >= 0) close(fd_);  // closing drops the lock
+  // Closing drops the locks.
+  if (fd_ >= 0) close(fd_);
+  if (presence_fd_ >= 0) close(presence_fd_);
 }
 
 bool bind_in(const Lock &lock, int fd, const char *dir, const char *name, const char *what) {
@@ -390,11 +465,13 @@ void open_socket_to_operators(const char *dir, const char *name, bool open) {
 
 void release_sap(const char *dir, const char *name, bool last) {
   const KeepFailureText keep;
-  // Unlocked, the file could be one that another process has just bound in place of ours.
-  const Lock lock(dir, Lock::kExisting);
-  if (!lock.held()) return;
-  unlink_if_stale(dir, name);
-  if (last) rmdir(dir);  // fails, harmlessly, while sockets are left in it
+  {
+    // Unlocked, the file could be one that another process has just bound in place of ours.
+    const Lock lock(dir, Lock::kExisting);
+    if (!lock.held()) return;
+    unlink_if_stale(dir, name);
+  }
+  if (last) remove_if_unused(dir);
 }
 
 bool is_bound(const char *dir, const char *name) {
@@ -407,14 +484,16 @@ bool is_bound(const char *dir, const char *name) {
 
 void tidy(const char *dir) {
   const KeepFailureText keep;
-  const Lock lock(dir, Lock::kExisting);
-  if (!lock.held()) return;
-  if (DIR *listing = opendir(dir)) {
-    while (const dirent *entry = readdir(listing))
-      if (entry->d_name[0] != '.') unlink_if_stale(dir, entry->d_name);
-    closedir(listing);
+  {
+    const Lock lock(dir, Lock::kExisting);
+    if (!lock.held()) return;
+    if (DIR *listing = opendir(dir)) {
+      while (const dirent *entry = readdir(listing))
+        if (entry->d_name[0] != '.') unlink_if_stale(dir, entry->d_name);
+      closedir(listing);
+    }
   }
-  rmdir(dir);
+  remove_if_unused(dir);
 }
 
 const char *failure_text() {

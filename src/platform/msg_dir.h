@@ -32,8 +32,9 @@ bool root_directory_of(const char *domain, char (&dir)[MSG_DIR_MAX]);
 socklen_t address(const char *dir, const char *name, sockaddr_un *addr);
 
 // The domain directory, created when missing (with its base), checked and locked, so that
-// binding a handle's socket, replacing a stale one and removing the directory happen for
-// one process at a time. The lock is waited for at most MSG_LOCK_TIMEOUT_MS.
+// binding a handle's socket, replacing a stale one and unlinking one happen for one
+// process at a time; for an open, also kept from being removed until the lock's end.
+// Waited for at most MSG_LOCK_TIMEOUT_MS in all.
 class Lock {
  public:
   enum Mode { kCreate, kExisting };
@@ -46,6 +47,7 @@ class Lock {
   bool held() const { return fd_ >= 0; }
 
  private:
+  int presence_fd_ = -1;
   int fd_ = -1;
 };
 
@@ -69,8 +71,9 @@ void unlink_if_stale(const char *dir, const char *name);
 void open_socket_to_operators(const char *dir, const char *name, bool open);
 
 // After a handle's socket is closed: under the lock, removes its file dir/name when no
-// socket holds it any more and, when last, dir itself when nothing is left in it. Leaves
-// the failure text as it was; without the lock in time it leaves both for the next open.
+// socket holds it any more; when last, then removes dir too when it is empty and no open
+// is under way. Leaves the failure text as it was; without the lock in time it leaves the
+// file for the next open.
 void release_sap(const char *dir, const char *name, bool last);
 
 // Whether dir/name is a socket of the calling user that a live process holds.

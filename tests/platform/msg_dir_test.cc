@@ -23,6 +23,12 @@
 #include "platform/flood.h"
 #include "platform/msg.h"
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 namespace {
 
 // Sets an environment variable for the life of the object.
@@ -155,11 +161,14 @@ struct RaceCounts {
 };
 
 // Processes that each open and close a SAP of their own as fast as they can empty the
-// domain's directory again and again, so that it is removed under the ones opening; all of
-// them also contend for one shared SAP, which must never have two holders.
+// domain's directory again and again, so that the closes would remove it under the ones
+// opening; all of them also contend for one shared SAP, which must never have two holders.
 TEST(MsgDirRace, OpeningWhileOthersCloseTheLastHandleNeverFails) {
-  constexpr int kProcesses = 8;
-  constexpr int kRounds = 2500;
+  // Under memcheck, which runs each process some fifty times slower, fewer processes and
+  // rounds still take every path; at full strength its holders of the lock, descheduled
+  // among dozens of such processes, would outlast the lock's bound.
+  const int processes = RUNNING_ON_VALGRIND ? 4 : 8;
+  const int rounds = RUNNING_ON_VALGRIND ? 200 : 2500;
   constexpr uint32_t kSharedSap = 4299;
   void *shared =
       mmap(nullptr, sizeof(RaceCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -174,12 +183,12 @@ TEST(MsgDirRace, OpeningWhileOthersCloseTheLastHandleNeverFails) {
                     std::strerror(errno), msg_open_failure());
   };
   std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
+  for (int p = 0; p < processes; ++p) {
     const pid_t child = fork();
     if (child == 0) {
       if (msg_domain_set(domain.c_str()) != 0) _exit(1);
       const uint32_t own = 4220 + static_cast<uint32_t>(p);
-      for (int round = 0; round < kRounds; ++round) {
+      for (int round = 0; round < rounds; ++round) {
         msg_handle_t *h = msg_open(own);
         if (h == nullptr) note_failure(own);
         msg_close(h);
