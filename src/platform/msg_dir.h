@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <sys/un.h>
 
+#include <cstddef>
+
 #include "platform/msg.h"
 
 namespace msg_dir {
@@ -89,8 +91,25 @@ struct UserText {
 };
 
 // The calling thread's failure text (msg_open_failure); fail_text replaces it.
+constexpr size_t kFailureTextMax = 512;
 const char *failure_text();
 void fail_text(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- For the directory's own files (msg_dir*.cc) ----
+
+// Opens path, making it with mode 0700 when missing, and keeps it only when it is a
+// directory of the calling user whose mode has none of the forbidden bits: never a
+// symbolic link, never a directory that another user made or may write into. ENOENT when
+// it is not there (or was removed between its making and its opening).
+int open_private_dir(const char *path, bool create, mode_t forbidden);
+
+// Root's base lets everyone through, without a listing (mode 0711): operators reach
+// root's domains that way, and anyone else can be told who may.
+void let_through(int fd);
+
+// Root's domain directory: the operators' group may pass through it to reach the sockets
+// opened to it (root, that group, mode 0710); without such a group, closed (0700).
+void open_to_operators(int fd);
 
 }  // namespace msg_dir
 
