@@ -131,6 +131,7 @@ TEST(MsgDirLock, AHolderThatNeverLetsGoCostsAnOpenTheBoundAndASendNothing) {
                std::to_string(MSG_LOCK_TIMEOUT_MS) + " ms by process " + std::to_string(holder)),
       std::string::npos)
       << why;
+  std::printf("lock: an open waited %ld ms for a lock held for ever, then failed\n", open_ms);
   EXPECT_GE(open_ms, MSG_LOCK_TIMEOUT_MS - 1) << "gave up before the bound";
   EXPECT_LT(open_ms, 10 * MSG_LOCK_TIMEOUT_MS) << "waited on past the bound";
 
@@ -213,6 +214,10 @@ TEST(MsgDirRace, OpeningWhileOthersCloseTheLastHandleNeverFails) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+  std::printf(
+      "race: %d processes of %d rounds, %d opens failed, the shared SAP held twice %d "
+      "times\n",
+      processes, rounds, counts->failed_opens.load(), counts->shared_held_twice.load());
   EXPECT_EQ(counts->failed_opens.load(), 0) << counts->first_failure;
   EXPECT_EQ(counts->shared_held_twice.load(), 0);
   std::string dir = current_dir();
