@@ -17,7 +17,10 @@ int error_number(uint32_t status) {
 }  // namespace
 
 uint32_t acfg_status_from_errno(int e) {
-  return (static_cast<uint32_t>(e) & 0xFFFu) | ACFG_E_ERRNO_BASE;
+  // Only 1 to 4095 fit the code's 12 bits; masking any other number would name another
+  // error, or 0, which reads as "Success".
+  if (e <= 0 || e > 0xFFF) return ACFG_E_ERRNO_UNKNOWN;
+  return static_cast<uint32_t>(e) | ACFG_E_ERRNO_BASE;
 }
 
 const char *acfg_status_str(uint32_t status) {
@@ -28,6 +31,8 @@ const char *acfg_status_str(uint32_t status) {
     ACFG_STATUS_MAP(ACFG_STATUS_TEXT_CASE)
 #undef ACFG_STATUS_TEXT_CASE
   }
+  if (status == ACFG_E_ERRNO_UNKNOWN)
+    return "an outside service failed without a usable error number";
   if (in_errno_family(status)) {
     // strerrordesc_np, unlike strerror, reads no locale and shares no buffer.
     const char *system_text = strerrordesc_np(error_number(status));
@@ -47,6 +52,7 @@ const char *acfg_status_name(uint32_t status) {
     ACFG_STATUS_MAP(ACFG_STATUS_NAME_CASE)
 #undef ACFG_STATUS_NAME_CASE
   }
+  if (status == ACFG_E_ERRNO_UNKNOWN) return "ACFG_E_ERRNO_UNKNOWN";
   if (in_errno_family(status)) {
     const char *system_name = strerrorname_np(error_number(status));
     return system_name != nullptr ? system_name : "ACFG_E_ERRNO_BASE";

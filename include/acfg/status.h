@@ -25,6 +25,9 @@
   X(ACFG_E_TOO_LONG, 0x405F0009u, "text longer than its buffer")                                 \
   X(ACFG_E_INVALID, 0x405F0010u, "invalid argument")                                             \
   X(ACFG_E_SEND, 0x405F0011u, "the message transport refused to send")                           \
+  X(ACFG_E_NO_MSG_HANDLE, 0x405F0012u, "no message handle of the transport")                     \
+  X(ACFG_E_MISUSE, 0x405F0013u, "the tree was answered or released already")                     \
+  X(ACFG_E_BUSY, 0x405F0014u, "another command rendering is running in this process")            \
   X(ACFG_E_RSP_OPCODE, 0x405F0020u, "response: not a configuration response message")            \
   X(ACFG_E_RSP_TRUNCATED, 0x405F0021u, "response: message shorter than its header or chunk")     \
   X(ACFG_E_RSP_SIZE, 0x405F0022u, "response: chunk or total size out of bounds or inconsistent") \
@@ -50,24 +53,33 @@
 enum acfg_status_code { ACFG_STATUS_MAP(ACFG_STATUS_ENUM_ENTRY) };
 #undef ACFG_STATUS_ENUM_ENTRY
 
-/* Base of the codes that carry an outside service's error number in their low 12 bits. */
+/* Base of the codes that carry an outside service's error number in their low 12 bits.
+ * These codes lie above the range of a C enumeration, so they are not in the table. */
 #define ACFG_E_ERRNO_BASE 0x805F0000u
+/* The base itself: an outside service failed without an error number the code can hold
+ * (acfg_status_from_errno()); named "ACFG_E_ERRNO_UNKNOWN". */
+#define ACFG_E_ERRNO_UNKNOWN ACFG_E_ERRNO_BASE
 
 ACFG_BEGIN_DECLS
 
-/* (e & 0xFFF) | 0x805F0000: the status that reports error number e of an outside service. */
+/* (e & 0xFFF) | 0x805F0000: the status that reports error number e of an outside service,
+ * for e from 1 to 4095. Any other e (0, negative, or too large for the 12 bits) carries no
+ * error number the code can hold: it gives ACFG_E_ERRNO_UNKNOWN, never a code that reads
+ * as another error or as success. */
 ACFG_EXPORT uint32_t acfg_status_from_errno(int e);
 
 /* A text naming status: the table's text; for the errno family "error number N of an
  * outside service" followed by the system's text for N in parentheses, as in "error number
- * 111 of an outside service (Connection refused)"; "unknown status" otherwise. Never null.
+ * 111 of an outside service (Connection refused)", and for ACFG_E_ERRNO_UNKNOWN "an
+ * outside service failed without a usable error number"; "unknown status" otherwise. Never null.
  * Safe from any thread: a table text is static, an errno-family text lives in a buffer of
  * the calling thread until that thread's next call. */
 ACFG_EXPORT const char *acfg_status_str(uint32_t status);
 
-/* The symbolic name of status, a static text: the table's name ("ACFG_E_RANGE"); for the
- * errno family the system's name of the error number ("ECONNREFUSED"), or
- * "ACFG_E_ERRNO_BASE" when the system has none; "unknown" otherwise. Never null, safe
+/* The symbolic name of status, a static text: the table's name ("ACFG_E_RANGE");
+ * "ACFG_E_ERRNO_UNKNOWN"; for the rest of the errno family the system's name of the error
+ * number ("ECONNREFUSED"), or "ACFG_E_ERRNO_BASE" when the system has none; "unknown"
+ * otherwise. Never null, safe
  * from any thread. */
 ACFG_EXPORT const char *acfg_status_name(uint32_t status);
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,29 +10,63 @@
 
 namespace {
 
-struct TableRow {
+// What a caller reads for each code: its value, its constant, its name and its text, as
+// programs and peers see them. The values are fixed for good; a new code is a new row.
+struct Row {
+  uint32_t value;
+  uint32_t constant;
   const char *name;
-  uint32_t code;
   const char *text;
 };
+const Row kCodes[] = {
+    {0x00000000u, ACFG_OK, "ACFG_OK", "success"},
+    {0x405F0001u, ACFG_E_RANGE, "ACFG_E_RANGE", "value out of range"},
+    {0x405F0002u, ACFG_E_NOT_FOUND, "ACFG_E_NOT_FOUND", "element not in the tree"},
+    {0x405F0003u, ACFG_E_EXISTS, "ACFG_E_EXISTS", "element already exists"},
+    {0x405F0005u, ACFG_E_NOMEM, "ACFG_E_NOMEM", "out of memory"},
+    {0x405F0006u, ACFG_E_NO_HANDLE, "ACFG_E_NO_HANDLE",
+     "command handle, command message or leading record missing"},
+    {0x405F0007u, ACFG_E_BAD_MESSAGE, "ACFG_E_BAD_MESSAGE",
+     "bad magic word, or a required argument missing"},
+    {0x405F0008u, ACFG_E_KIND, "ACFG_E_KIND",
+     "per-interface entries of the other kind already present"},
+    {0x405F0009u, ACFG_E_TOO_LONG, "ACFG_E_TOO_LONG", "text longer than its buffer"},
+    {0x405F0010u, ACFG_E_INVALID, "ACFG_E_INVALID", "invalid argument"},
+    {0x405F0011u, ACFG_E_SEND, "ACFG_E_SEND", "the message transport refused to send"},
+    {0x405F0012u, ACFG_E_NO_MSG_HANDLE, "ACFG_E_NO_MSG_HANDLE",
+     "no message handle of the transport"},
+    {0x405F0013u, ACFG_E_MISUSE, "ACFG_E_MISUSE", "the tree was answered or released already"},
+    {0x405F0014u, ACFG_E_BUSY, "ACFG_E_BUSY",
+     "another command rendering is running in this process"},
+    {0x405F0020u, ACFG_E_RSP_OPCODE, "ACFG_E_RSP_OPCODE",
+     "response: not a configuration response message"},
+    {0x405F0021u, ACFG_E_RSP_TRUNCATED, "ACFG_E_RSP_TRUNCATED",
+     "response: message shorter than its header or chunk"},
+    {0x405F0022u, ACFG_E_RSP_SIZE, "ACFG_E_RSP_SIZE",
+     "response: chunk or total size out of bounds or inconsistent"},
+    {0x405F0023u, ACFG_E_RSP_ORDER, "ACFG_E_RSP_ORDER",
+     "response: chunk out of order, or after the last one"},
+    {0x405F0024u, ACFG_E_RSP_INCOMPLETE, "ACFG_E_RSP_INCOMPLETE",
+     "response: the stream ended before its last chunk"},
+    {0x405F0025u, ACFG_E_RSP_MALFORMED, "ACFG_E_RSP_MALFORMED",
+     "response: malformed record in the body"},
+    {0x40540001u, ACFG_E_SHELL, "ACFG_E_SHELL", "the shell command of a startup capture failed"},
+    {0x40540025u, ACFG_E_NO_SAVED_CFG, "ACFG_E_NO_SAVED_CFG",
+     "the saved configuration file does not exist"},
+    {0x41D6001Fu, ACFG_E_PYLD_ATTACH, "ACFG_E_PYLD_ATTACH",
+     "payload codec: attach without handle, data or length"},
+    {0x41D60020u, ACFG_E_PYLD_NULL, "ACFG_E_PYLD_NULL", "payload codec: null argument"},
+    {0x805F0000u, ACFG_E_ERRNO_UNKNOWN, "ACFG_E_ERRNO_UNKNOWN",
+     "an outside service failed without a usable error number"},
+};
 
-#define ACFG_TEST_ROW(name, code, text) {#name, code, text},
-const TableRow kTable[] = {ACFG_STATUS_MAP(ACFG_TEST_ROW)};
-#undef ACFG_TEST_ROW
-
-// Every code of the table has its own name and its own text.
-TEST(StatusText, EveryTableCodeHasItsOwnNameAndText) {
-  std::set<std::string> names, texts;
-  for (const TableRow &row : kTable) {
+TEST(StatusText, EveryCodeKeepsItsValueNameAndText) {
+  for (const Row &row : kCodes) {
     SCOPED_TRACE(row.name);
-    EXPECT_STREQ(acfg_status_name(row.code), row.name);
-    EXPECT_STREQ(acfg_status_str(row.code), row.text);
-    EXPECT_NE(std::string(row.text), "");
-    names.insert(acfg_status_name(row.code));
-    texts.insert(acfg_status_str(row.code));
+    EXPECT_EQ(row.constant, row.value);
+    EXPECT_STREQ(acfg_status_name(row.value), row.name);
+    EXPECT_STREQ(acfg_status_str(row.value), row.text);
   }
-  EXPECT_EQ(names.size(), std::size(kTable));
-  EXPECT_EQ(texts.size(), std::size(kTable));
 }
 
 TEST(StatusText, OutsideServiceErrorsAndUnknownCodes) {
@@ -47,9 +80,16 @@ TEST(StatusText, OutsideServiceErrorsAndUnknownCodes) {
        "error number 111 of an outside service (Connection refused)", "ECONNREFUSED"},
       {acfg_status_from_errno(ENOENT),
        "error number 2 of an outside service (No such file or directory)", "ENOENT"},
-      // The low 12 bits only: 0x1002 is error number 2.
+      // Numbers the 12 bits cannot hold are no error number at all, never another one
+      // or 0, which would read as success.
       {acfg_status_from_errno(0x1000 | ENOENT),
-       "error number 2 of an outside service (No such file or directory)", "ENOENT"},
+       "an outside service failed without a usable error number", "ACFG_E_ERRNO_UNKNOWN"},
+      {acfg_status_from_errno(4096), "an outside service failed without a usable error number",
+       "ACFG_E_ERRNO_UNKNOWN"},
+      {acfg_status_from_errno(0), "an outside service failed without a usable error number",
+       "ACFG_E_ERRNO_UNKNOWN"},
+      {acfg_status_from_errno(-1), "an outside service failed without a usable error number",
+       "ACFG_E_ERRNO_UNKNOWN"},
       {acfg_status_from_errno(4095), "error number 4095 of an outside service (unknown error)",
        "ACFG_E_ERRNO_BASE"},
       {0x405F0004u, "unknown status", "unknown"},  // a gap in the table
