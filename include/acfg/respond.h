@@ -45,18 +45,23 @@ ACFG_BEGIN_DECLS
  * acfg_respond() counts, 0 if none was set. A null hdl is ignored. */
 ACFG_EXPORT void acfg_set_response_status(acfg_service_info *hdl, uint32_t status);
 
-/* Checks msg, then sizes and encodes the tree hdl, sends its body to the requester of msg,
- * received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes, and releases the tree
- * once the last chunk has gone (the release traces nothing).
+/* Checks handle and msg, then sizes and encodes the tree hdl, sends its body to the
+ * requester of msg, received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes, and
+ * releases the tree once the last chunk has gone (the release traces nothing).
  * Returns 0 when every chunk was sent;
  *   ACFG_E_NOMEM when the send buffer cannot be allocated (or the body would not fit in
  *     one): nothing is sent and the tree stays the caller's;
  *   ACFG_E_INVALID for a null hdl (nothing is sent), or when msg is null or its payload
  *     is shorter than its 4-byte reply SAP: nothing is encoded or sent, and the tree is
  *     released;
+ *   ACFG_E_NO_MSG_HANDLE for a null handle: nothing is encoded or sent, and the tree is
+ *     released;
+ *   ACFG_E_MISUSE, with one line on the error stream, for a tree that this generator
+ *     answered or released already while acfg_process_msg() runs it (a second answer):
+ *     nothing is read, sent or freed (acfg/service.h says what the library sees);
  *   acfg_status_from_errno(msg_errno_get(handle)) when a send fails: the chunks before it
  *     have gone out, no further one is sent, and the tree is released.
- * In every case but ACFG_E_NOMEM, hdl is gone when the call returns. */
+ * In every case but ACFG_E_NOMEM and ACFG_E_MISUSE, hdl is gone when the call returns. */
 ACFG_EXPORT uint32_t acfg_respond(acfg_service_info *hdl, struct msg_handle *handle,
                                   const struct msg *msg);
 

@@ -91,7 +91,20 @@ ACFG_EXPORT void acfg_srv_init(struct msg_handle *handle, const uint32_t *dbg_el
  * not a generation request (opcode ACFG_OPC_REQUEST): the message is the service's own
  * business. Otherwise returns 0, after calling the generator with (handle, msg, ctx)
  * unless there is none or the table row of the handle's SAP suppresses it for the
- * request's cfg_type. */
+ * request's cfg_type.
+ *
+ * While the generator runs, the library watches the trees it makes and releases on this
+ * thread (by address only, up to 8 of them), and so it can tell these misuses apart:
+ *   - a second acfg_respond() or acfg_service_info_cleanup() of a tree answered or released
+ *     during the request: refused (ACFG_E_MISUSE, one line on the error stream), nothing
+ *     is freed twice;
+ *   - an exception (of a C++ generator) leaving the generator: caught here, never
+ *     unwinding into the service's loop; the trees it made and did not release are
+ *     released, and one line on the error stream names the exception;
+ *   - a generator that returns without calling acfg_respond() and leaves a tree it made:
+ *     one line on the error stream, once per process. The tree stays the generator's,
+ *     which may keep it on purpose; the library never answers by itself.
+ * Outside acfg_process_msg() nothing is watched. */
 ACFG_EXPORT int32_t acfg_process_msg(struct msg_handle *handle, struct msg *msg, uintptr_t ctx);
 
 ACFG_END_DECLS

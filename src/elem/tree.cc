@@ -15,6 +15,7 @@
 #include "elem/elem_internal.h"
 #include "elem/owned_ops.h"
 #include "elem/reuse_cache.h"
+#include "elem/tree_watch.h"
 #include "trace/trace.h"
 
 namespace {
@@ -43,10 +44,13 @@ uint32_t elem_find_traced(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_i
 void acfg_hdl_init(acfg_service_info **out) {
   if (out == nullptr) return;
   *out = static_cast<acfg_service_info *>(std::calloc(1, sizeof(acfg_service_info)));
+  acfg::tree_made(*out);
 }
 
 void acfg_owned_hdl_init(acfg_service_info **out) {
-  if (out != nullptr) *out = acfg::owned::tree_new();
+  if (out == nullptr) return;
+  *out = acfg::owned::tree_new();
+  acfg::tree_made(*out);
 }
 
 void acfg_srv_default_uuid_set(acfg_service_info *hdl, uint32_t uuid) {

@@ -8,6 +8,7 @@
 
 #include "acfg/trace.h"
 #include "platform/msg.h"
+#include "service/generator_run.h"
 #include "trace/diag.h"
 
 namespace {
@@ -68,7 +69,7 @@ int32_t acfg_process_msg(struct msg_handle *handle, struct msg *msg, uintptr_t c
       row < 0 || !suppressed_by_row(acfg_cfg_type_get(msg), acfg_cfg_cb_table[row].flags);
   if (!runs) return 0;
   if (acfg_gen_hook != nullptr)
-    acfg_gen_hook(handle, msg, ctx);
+    acfg::generator_run(acfg_gen_hook, handle, msg, ctx, msg_sap_get(handle));
   else
     no_generator_report(msg_sap_get(handle));
   return 0;

@@ -19,6 +19,7 @@
 #include "acfg/encode.h"
 #include "acfg/request.h"
 #include "acfg/respond.h"
+#include "elem/tree_watch.h"
 #include "platform/msg.h"
 #include "trace/trace.h"
 
@@ -80,7 +81,14 @@ void acfg_set_response_status(acfg_service_info *hdl, uint32_t status) {
 
 uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t *msg) {
   if (hdl == nullptr) return ACFG_E_INVALID;  // a tree that acfg_hdl_init could not make
+  // A second answer would read and free the memory of a released tree.
+  if (!acfg::tree_usable(hdl, "acfg_respond")) return ACFG_E_MISUSE;
+  acfg::tree_answer_started();
   // The request is checked before anything is sized or encoded for it.
+  if (handle == nullptr) {
+    acfg_service_info_cleanup(hdl);
+    return ACFG_E_NO_MSG_HANDLE;
+  }
   uint32_t reply_sap;
   if (!reply_sap_get(msg, &reply_sap)) {
     acfg_trace("ACFG: Request payload without reply SAP (%d bytes)",

@@ -11,6 +11,7 @@
 #include "elem/elem_index.h"
 #include "elem/owned_ops.h"
 #include "elem/reuse_cache.h"
+#include "elem/tree_watch.h"
 #include "render/cmd_msg.h"
 #include "wire/entries.h"
 #include "wire/id_entries.h"
@@ -90,7 +91,7 @@ void element_release(Cache &cache, Entries &entries, acfg_elem_info *elem) {
 }  // namespace
 
 void acfg_service_info_cleanup(acfg_service_info *hdl) {
-  if (hdl == nullptr) return;
+  if (hdl == nullptr || !acfg::tree_release_allowed(hdl, "acfg_service_info_cleanup")) return;
   acfg::reuse::plan_forget();
   if (hdl->owned != nullptr) return acfg::owned::tree_free(hdl);
   Cache &cache = acfg::reuse::local();
