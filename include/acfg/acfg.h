@@ -17,9 +17,10 @@
  * each with a message handle and trees of its own (acfg_process_msg, the element and text
  * operations, acfg_respond), once the process-wide state is set: the debug element
  * (acfg_srv_init, acfg_trcmux_dbg_elem_set) before the threads start. Command rendering
- * (global state of the command-line library) and the getters that return static buffers
- * (acfg/startup.h) serve one thread at a time. The library's own texts (acfg/diag.h) and
- * acfg_status_str() and acfg_status_name() are safe from any thread. */
+ * (global state of the command-line library) serves one thread at a time: a rendering
+ * entered while another runs is refused with ACFG_E_BUSY (acfg/render.h). The getters that
+ * return static buffers (acfg/startup.h) serve one thread at a time. The library's own texts
+ * (acfg/diag.h) and acfg_status_str() and acfg_status_name() are safe from any thread. */
 #ifndef ACFG_ACFG_H
 #define ACFG_ACFG_H
 

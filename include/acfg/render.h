@@ -24,6 +24,11 @@
  * renderer will not render) adds nothing and reports it, so text of an earlier rendering
  * is never added again.
  *
+ * One rendering at a time. Rendering goes through process-wide state of the command-line
+ * library, so a rendering operation entered while another thread renders does nothing and
+ * returns ACFG_E_BUSY, with one line on the error stream: its tree is unchanged and a slot
+ * keeps its handle. Rendering operations on one thread at a time never meet it.
+ *
  * Arguments: a null tree gets ACFG_E_INVALID; a null handle, slot, slot content or message
  * ACFG_E_NO_HANDLE (traced); a tx message whose positions lie, or a message whose magic word is
  * wrong, ACFG_E_BAD_MESSAGE. The slot-taking operations look at the slot first, and a handle

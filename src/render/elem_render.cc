@@ -10,6 +10,7 @@
 #include "platform/cli.h"
 #include "render/handle.h"
 #include "render/slot.h"
+#include "render/turn.h"
 #include "trace/trace.h"
 
 uint32_t acfg_elem_tlv_add_indent(acfg_service_info *service, uint32_t elem_id, acfg_tlv_hdl **slot,
@@ -52,6 +53,8 @@ uint32_t acfg_elem_vlan_config_key_str_tlv_add_indent(acfg_service_info *service
 
 uint32_t acfg_elem_tlv_add_indent_old(acfg_service_info *service, uint32_t elem_id,
                                       acfg_tlv_hdl *hdl) {
+  const acfg::RenderTurn turn;
+  if (turn.refused()) return ACFG_E_BUSY;
   cli_tlv_vars_init();
   if (service == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;

@@ -10,6 +10,7 @@
 #include "render/cmd_msg.h"
 #include "render/handle.h"
 #include "render/slot.h"
+#include "render/turn.h"
 #include "trace/diag.h"
 #include "trace/trace.h"
 
@@ -51,6 +52,8 @@ uint32_t acfg_elem_ifindex_tlv_add_indent(acfg_service_info *service, uint32_t e
 
 uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info *service, uint32_t elem_id,
                                                    uint32_t ifindex, const void *message) {
+  const acfg::RenderTurn turn;
+  if (turn.refused()) return ACFG_E_BUSY;
   if (service == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
   const uint32_t found = acfg_elem_info_search(service, service->uuid, elem_id, &elem);
@@ -95,6 +98,8 @@ uint32_t acfg_elem_ifindex_tlv_add_indent_old(acfg_service_info *service, uint32
                                               uint32_t ifindex, acfg_tlv_hdl *hdl,
                                               uint32_t unused) {
   (void)unused;
+  const acfg::RenderTurn turn;
+  if (turn.refused()) return ACFG_E_BUSY;
   cli_tlv_vars_init();
   if (hdl == nullptr) {
     acfg_trace("ACFG-ERROR: NULL rxh\n");

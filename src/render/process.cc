@@ -11,10 +11,13 @@
 #include "elem/elem_internal.h"
 #include "elem/owned_ops.h"
 #include "render/handle.h"
+#include "render/turn.h"
 #include "trace/trace.h"
 
 uint32_t acfg_process_tlv_handle(acfg_service_info *service, uint32_t elem_id, acfg_tlv_hdl *hdl,
                                  uint32_t option) {
+  const acfg::RenderTurn turn;
+  if (turn.refused()) return ACFG_E_BUSY;
   if (service == nullptr) return ACFG_E_INVALID;
   acfg_elem_info *elem = nullptr;
   const uint32_t found = acfg::elem_find_traced(service, service->uuid, elem_id, &elem);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "acfg/render.h"
+#include "render/turn.h"
 
 namespace acfg {
 
@@ -27,10 +28,15 @@ uint32_t slot_render(acfg_service_info *service, uint32_t elem_id, acfg_tlv_hdl 
 // Ends the TLV state, releases the slot's handle and stores a fresh one (or null).
 void slot_finish(acfg_tlv_hdl **slot);
 
-// The whole sequence, with add(text) as the add step; its status is the result.
+// The whole sequence, with add(text) as the add step, under the rendering turn of the
+// exported operation (render/turn.h); its status is the result. ACFG_E_BUSY, with the slot
+// untouched, when another thread renders.
 template <typename Add>
 uint32_t render_slot(acfg_service_info *service, uint32_t elem_id, acfg_tlv_hdl **slot,
-                     uint32_t option, const char *entry_trace, Add add) {
+                     uint32_t option, const char *entry_trace, Add add,
+                     const char *operation = __builtin_FUNCTION()) {
+  const RenderTurn turn(operation);
+  if (turn.refused()) return ACFG_E_BUSY;
   acfg_tlv_hdl *const hdl = slot_take(slot, entry_trace);
   if (hdl == nullptr) return ACFG_E_NO_HANDLE;
   const char *text = nullptr;
