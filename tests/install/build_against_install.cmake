@@ -1,6 +1,7 @@
 # Configures and builds the project PROJECT_DIR against the prefix SCRATCH_DIR/prefix that
 # install_tree made, with the compilers and flags of this build, in SCRATCH_DIR/NAME. Then
-# runs CHECK, when given, as `CHECK PREFIX BUILD_DIR`; otherwise the programs named in RUN.
+# runs CHECK, when given, as `CHECK PREFIX BUILD_DIR CHECK_ARGS...`; otherwise the programs
+# named in RUN.
 # With FAILS_WITH, the build must fail instead, with output that matches it.
 # No library path is set: the programs find the installed libraries by their run paths.
 function(run)
@@ -23,6 +24,8 @@ string(JOIN ":" pc_path ${pc_dirs})
 set(ENV{PKG_CONFIG_PATH} "${pc_path}")
 set(ENV{CC} "${C_COMPILER}")
 set(ENV{CFLAGS} "${C_FLAGS}")
+set(ENV{CXX} "${CXX_COMPILER}")
+set(ENV{CXXFLAGS} "${CXX_FLAGS}")
 set(ENV{LDFLAGS} "${LINKER_FLAGS}")
 
 run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${build} -G ${GENERATOR} --no-warn-unused-cli
@@ -43,7 +46,7 @@ endif()
 run(${CMAKE_COMMAND} --build ${build})
 
 if(CHECK)
-  run(${CHECK} ${prefix} ${build})
+  run(${CHECK} ${prefix} ${build} ${CHECK_ARGS})
 else()
   foreach(program IN LISTS RUN)
     run(${build}/${program})

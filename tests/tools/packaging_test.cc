@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,7 +171,7 @@ TEST_F(Packages, LintianFindsNothingUnexplained) {
 
 // dpkg installs the packages into a root of their own: unpacked, not configured, since
 // configuring runs the maintainer scripts (ldconfig) inside that root, which has no shell.
-TEST_F(Packages, InstalledWithDpkgTheyRunAndBuildTheExample) {
+TEST_F(Packages, InstalledWithDpkgTheyRunAndBuildTheExamples) {
   const fs::path root = *scratch_ / "dpkg-root";
   fs::create_directories(root / "var/lib/dpkg/info");
   fs::create_directories(root / "var/lib/dpkg/updates");
@@ -190,18 +191,22 @@ TEST_F(Packages, InstalledWithDpkgTheyRunAndBuildTheExample) {
   EXPECT_EQ(version.status, 0) << version.out;
   EXPECT_EQ(version.out, ACFG_VERSION "\n");
 
-  const fs::path build = *scratch_ / "example";
   const std::string pkg_config_path = (prefix / ACFG_LIBDIR / "pkgconfig").string();
-  const Outcome configure =
-      run(std::string("cmake -S ") + ACFG_SOURCE_DIR + "/examples/minimal_service -B " +
-          build.string() + " -DCMAKE_PREFIX_PATH=" + prefix.string());
-  ASSERT_EQ(configure.status, 0) << configure.out;
-  const Outcome compile = run("cmake --build " + build.string());
-  ASSERT_EQ(compile.status, 0) << compile.out;
-  const Outcome check =
-      run("PKG_CONFIG_PATH=" + pkg_config_path + " " + ACFG_SOURCE_DIR +
-          "/tests/install/check_example.sh " + prefix.string() + " " + build.string());
-  EXPECT_EQ(check.status, 0) << check.out;
+  for (const auto &[example, sap] :
+       {std::pair{"minimal_service", "2001"}, {"cxx_service", "2002"}}) {
+    SCOPED_TRACE(example);
+    const fs::path build = *scratch_ / example;
+    const Outcome configure =
+        run(std::string("cmake -S ") + ACFG_SOURCE_DIR + "/examples/" + example + " -B " +
+            build.string() + " -DCMAKE_PREFIX_PATH=" + prefix.string());
+    ASSERT_EQ(configure.status, 0) << configure.out;
+    const Outcome compile = run("cmake --build " + build.string());
+    ASSERT_EQ(compile.status, 0) << compile.out;
+    const Outcome check = run("PKG_CONFIG_PATH=" + pkg_config_path + " " + ACFG_SOURCE_DIR +
+                              "/tests/install/check_example.sh " + prefix.string() + " " +
+                              build.string() + " " + example + " " + sap);
+    EXPECT_EQ(check.status, 0) << check.out;
+  }
 }
 
 }  // namespace
