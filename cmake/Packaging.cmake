@@ -59,9 +59,11 @@ set(CPACK_DEBIAN_DEV_PACKAGE_NAME libacfg-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libacfg1 (= ${PROJECT_VERSION}), libglib2.0-dev, pkg-config")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "configuration-text runtime of switch services - development files
-The headers of libacfg and of its platform stand-in, the development links, the
-CMake package (find_package(acfg), the acfg::acfg target, acfg_service()) and
-the pkg-config file (acfg), for building services and requesters.")
+The headers of libacfg (C, and the header-only C++ layer) and of its platform
+stand-in, the development links, the CMake package (find_package(acfg), the
+acfg::acfg target, acfg_service()), the pkg-config file (acfg) and the
+reference manual as section-3 manual pages, for building services and
+requesters.")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME acfg-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libacfg1 (= ${PROJECT_VERSION})")

@@ -1,4 +1,5 @@
-/* libacfg: the configuration-text runtime of switch services.
+/** @file
+ * libacfg: the configuration-text runtime of switch services.
  *
  * Ownership: a request message belongs to the service, and the library only reads it. An
  * element tree belongs to its generator from acfg_hdl_init() until acfg_respond() releases

@@ -1,4 +1,5 @@
-/* Diagnostic sink: where the library's own texts go.
+/** @file
+ * Diagnostic sink: where the library's own texts go.
  *
  * A few operations write texts of their own: progress of startup captures, refused TLV
  * records, reports of the generator dispatch, the event-history printer. Each text goes
@@ -18,19 +19,19 @@
 
 #include "acfg/export.h"
 
-/* The stream a text belongs to. */
+/** The stream a text belongs to. */
 typedef enum acfg_diag_stream {
-  ACFG_DIAG_OUT = 1, /* reports: standard output by default */
-  ACFG_DIAG_ERR = 2  /* errors: standard error by default */
+  ACFG_DIAG_OUT = 1, /**< reports: standard output by default */
+  ACFG_DIAG_ERR = 2  /**< errors: standard error by default */
 } acfg_diag_stream;
 
-/* A sink: receives length bytes of text (not NUL-terminated, never null) for stream, with
+/** A sink: receives length bytes of text (not NUL-terminated, never null) for stream, with
  * the ctx given to acfg_diag_sink_set(). It must not call back into the library. */
 typedef void (*acfg_diag_fn)(void *ctx, acfg_diag_stream stream, const char *text, size_t length);
 
 ACFG_BEGIN_DECLS
 
-/* Sends the library's texts to fn, called with ctx, from now on; a null fn restores the
+/** Sends the library's texts to fn, called with ctx, from now on; a null fn restores the
  * default (standard output and standard error). */
 ACFG_EXPORT void acfg_diag_sink_set(acfg_diag_fn fn, void *ctx);
 

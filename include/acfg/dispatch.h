@@ -1,4 +1,5 @@
-/* Generators in other libraries, and the exported show tables. */
+/** @file
+ * Generators in other libraries, and the exported show tables. */
 #ifndef ACFG_DISPATCH_H
 #define ACFG_DISPATCH_H
 
@@ -43,40 +44,40 @@
  * invoke handlers are the invoker's callbacks, called only with the function it resolved
  * and a block of the library's own. */
 
-/* One row of acfg_cb_table (516 bytes); each name is NUL-terminated within its field. */
+/** One row of acfg_cb_table (516 bytes); each name is NUL-terminated within its field. */
 typedef struct acfg_cb_entry {
-  char lib_name[128];       /* library that holds the three functions */
-  char run_cfg_func[128];   /* running-configuration generator */
-  char start_cfg_func[128]; /* startup-configuration function */
-  char save_cfg_func[128];  /* save-configuration function */
-  uint32_t reserved;        /* not read */
+  char lib_name[128];       /**< library that holds the three functions */
+  char run_cfg_func[128];   /**< running-configuration generator */
+  char start_cfg_func[128]; /**< startup-configuration function */
+  char save_cfg_func[128];  /**< save-configuration function */
+  uint32_t reserved;        /**< not read */
 } acfg_cb_entry;
 
-/* acfg_cb_cfg_req.flags: acfg_cb_start_cfg_get() prints its invocation lines to standard
+/** acfg_cb_cfg_req.flags: acfg_cb_start_cfg_get() prints its invocation lines to standard
  * output instead of tracing them. */
 #define ACFG_CB_CFG_REQ_STDOUT 0x2u
 
-/* The request record of start- and save-configuration functions (268 bytes). */
+/** The request record of start- and save-configuration functions (268 bytes). */
 typedef struct acfg_cb_cfg_req {
-  uint32_t id;       /* the caller's value, passed through */
-  char path[256];    /* the caller's text, passed through, NUL-terminated */
-  uint32_t flags;    /* ACFG_CB_CFG_REQ_STDOUT; other bits are not read */
-  uint32_t dbg_elem; /* debug element of the dispatch's traces; 0 for none */
+  uint32_t id;       /**< the caller's value, passed through */
+  char path[256];    /**< the caller's text, passed through, NUL-terminated */
+  uint32_t flags;    /**< ACFG_CB_CFG_REQ_STDOUT; other bits are not read */
+  uint32_t dbg_elem; /**< debug element of the dispatch's traces; 0 for none */
 } acfg_cb_cfg_req;
 
-/* What a startup-configuration function writes back (260 bytes): the first 257 bytes have
+/** What a startup-configuration function writes back (260 bytes): the first 257 bytes have
  * the layout of an acfg_cfg_file_node. */
 typedef struct acfg_cb_cfg_output {
-  uint8_t valid;       /* non-zero: the function names a startup configuration file */
-  char path[256];      /* that file, NUL-terminated, at most 255 characters */
-  uint8_t reserved[3]; /* not read */
+  uint8_t valid;       /**< non-zero: the function names a startup configuration file */
+  char path[256];      /**< that file, NUL-terminated, at most 255 characters */
+  uint8_t reserved[3]; /**< not read */
 } acfg_cb_cfg_output;
 
-/* The block handed to a start- or save-configuration function (528 bytes): a copy of the
+/** The block handed to a start- or save-configuration function (528 bytes): a copy of the
  * request and the output area. */
 typedef struct acfg_cb_invoke_block {
-  acfg_cb_cfg_req req;
-  acfg_cb_cfg_output out;
+  acfg_cb_cfg_req req;    /**< a copy of the caller's request */
+  acfg_cb_cfg_output out; /**< what the function answers */
 } acfg_cb_invoke_block;
 
 ACFG_STATIC_ASSERT(sizeof(acfg_cb_entry) == 516, "generator library row is 516 bytes");
@@ -94,29 +95,31 @@ ACFG_STATIC_ASSERT(offsetof(acfg_cb_cfg_output, path) == offsetof(acfg_cfg_file_
 ACFG_STATIC_ASSERT(sizeof(acfg_cb_invoke_block) == 528, "invocation block is 528 bytes");
 ACFG_STATIC_ASSERT(offsetof(acfg_cb_invoke_block, out) == 268, "output area at 268");
 
-/* A running-configuration generator: takes the caller's argument record, returns 0 for
+/** A running-configuration generator: takes the caller's argument record, returns 0 for
  * success. */
 typedef uint32_t (*acfg_run_cfg_fn)(void *arg);
-/* A start- or save-configuration function: takes the block's request copy and output area,
+/** A start- or save-configuration function: takes the block's request copy and output area,
  * returns 0 for success. */
 typedef uint32_t (*acfg_cfg_req_fn)(acfg_cb_cfg_req *req, acfg_cb_cfg_output *out);
-/* The generator of a row of acfg_cfg_cb_table; its result is not used. */
+/** The generator of a row of acfg_cfg_cb_table; its result is not used. */
 typedef uint32_t (*acfg_lib_gen_fn)(uintptr_t a1, uintptr_t a2, uintptr_t a3);
 
 ACFG_BEGIN_DECLS
 
-/* The library's own table: no rows. A program's definitions of both take their place. */
+/** @{ */
+/** The library's own table: no rows. A program's definitions of both take their place. */
 ACFG_EXPORT extern acfg_cb_entry acfg_cb_table[];
 ACFG_EXPORT extern int32_t acfg_cb_table_size;
+/** @} */
 
-/* Calls the running-configuration generator of every row, first to last, with arg (the
+/** Calls the running-configuration generator of every row, first to last, with arg (the
  * caller's argument record, handed on unchanged; may be null). When the record's fifth
  * 32-bit word (byte offset 16) is not 0, a library or function that cannot be invoked, and
  * a generator that returns non-zero, are reported on standard output; nothing is traced.
  * An invoker status whose text is "Success" counts as success. Returns 0. */
 ACFG_EXPORT uint32_t acfg_cb_run_cfg_generate(void *arg);
 
-/* Calls the startup-configuration function of every row, last to first, each with a fresh
+/** Calls the startup-configuration function of every row, last to first, each with a fresh
  * output area and a copy of *req, and returns in *list the files they name, in table order,
  * and their number in *count. Each node is a malloc'ed block that belongs to the caller
  * (acfg_cat_file() consumes such a list); a path not terminated within its field is cut to
@@ -128,19 +131,20 @@ ACFG_EXPORT uint32_t acfg_cb_run_cfg_generate(void *arg);
 ACFG_EXPORT uint32_t acfg_cb_start_cfg_get(const acfg_cb_cfg_req *req, acfg_cfg_file_node **list,
                                            uint32_t *count);
 
-/* Calls the save-configuration function of every row, last to first, with a request of id,
+/** Calls the save-configuration function of every row, last to first, with a request of id,
  * path (null: empty; cut to 255 characters) and dbg_elem. Each call and each failure is
  * traced with dbg_elem. Returns 0. */
 ACFG_EXPORT uint32_t acfg_cb_save_cfg(uint32_t id, const char *path, uint32_t dbg_elem);
 
-/* Calls the generator of row `row` of acfg_cfg_cb_table with a1, a2 and a3; its result is
+/** Calls the generator of row `row` of acfg_cfg_cb_table with a1, a2 and a3; its result is
  * not collected. The call is traced, and so is an invoker failure (with the invoker's
  * text), with the library's debug element. A row outside 0 to acfg_cfg_cb_table_size - 1
  * (such as the -1 of acfg_cfg_cb_table_search_by_sap() for no row) is traced and nothing
  * is called. */
 ACFG_EXPORT void acfg_invoke_lib_func(int32_t row, uintptr_t a1, uintptr_t a2, uintptr_t a3);
 
-/* The invoker's handlers, exported so that the invoker can call them; each returns 0.
+/** @{ */
+/** The invoker's handlers, exported so that the invoker can call them; each returns 0.
  * acfg_run_cfg_cb_invoke_handler stores fn(arg) in *result;
  * acfg_start_cfg_cb_invoke_handler stores fn(&block->req, &block->out) in *result, block
  * being an acfg_cb_invoke_block; acfg_parallel_cfg_cb_invoke_handler calls fn(args[0],
@@ -148,6 +152,7 @@ ACFG_EXPORT void acfg_invoke_lib_func(int32_t row, uintptr_t a1, uintptr_t a2, u
 ACFG_EXPORT int acfg_run_cfg_cb_invoke_handler(void *fn, void *arg, uint32_t *result);
 ACFG_EXPORT int acfg_start_cfg_cb_invoke_handler(void *fn, void *block, uint32_t *result);
 ACFG_EXPORT int acfg_parallel_cfg_cb_invoke_handler(void *fn, void *args, uint32_t *result);
+/** @} */
 
 ACFG_END_DECLS
 
@@ -159,30 +164,30 @@ ACFG_END_DECLS
  * are arrays of host-order 32-bit words; each row's first word is its feature number,
  * equal to its index. */
 
-#define ACFG_SHOW_FEATURE_ROWS 22
-#define ACFG_SHOW_FEATURE_ELEMS 16
-#define ACFG_SHOW_SAP_ROWS 21
-#define ACFG_SHOW_SAP_SLOTS 10
+#define ACFG_SHOW_FEATURE_ROWS 22  /**< rows of show_feature_table */
+#define ACFG_SHOW_FEATURE_ELEMS 16 /**< element slots of a feature row */
+#define ACFG_SHOW_SAP_ROWS 21      /**< rows of show_sap_table */
+#define ACFG_SHOW_SAP_SLOTS 10     /**< SAP slots of a SAP row */
 
-/* One element of a feature, in the numbering of the element tree; (0, 0) marks an empty
+/** One element of a feature, in the numbering of the element tree; (0, 0) marks an empty
  * slot. */
 typedef struct acfg_show_elem_ref {
-  uint32_t uuid;
-  uint32_t elem_id;
+  uint32_t uuid;    /**< component of the element */
+  uint32_t elem_id; /**< element within the component */
 } acfg_show_elem_ref;
 
-/* One row of show_feature_table (132 bytes). */
+/** One row of show_feature_table (132 bytes). */
 typedef struct acfg_show_feature_entry {
-  int32_t feature;
-  acfg_show_elem_ref elems[ACFG_SHOW_FEATURE_ELEMS];
+  int32_t feature; /**< feature number, equal to the row's index */
+  acfg_show_elem_ref elems[ACFG_SHOW_FEATURE_ELEMS]; /**< the feature's elements */
 } acfg_show_feature_entry;
 
-/* One row of show_sap_table (48 bytes): the SAPs to ask, empty slots 0, and a flag (0 or
+/** One row of show_sap_table (48 bytes): the SAPs to ask, empty slots 0, and a flag (0 or
  * 1) whose meaning belongs to the programs that read the table. */
 typedef struct acfg_show_sap_entry {
-  int32_t feature;
-  uint32_t saps[ACFG_SHOW_SAP_SLOTS];
-  uint32_t flag;
+  int32_t feature;                    /**< feature number, equal to the row's index */
+  uint32_t saps[ACFG_SHOW_SAP_SLOTS]; /**< the services to ask, empty slots 0 */
+  uint32_t flag;                      /**< 0 or 1, read by the programs only */
 } acfg_show_sap_entry;
 
 ACFG_STATIC_ASSERT(sizeof(acfg_show_elem_ref) == 8, "element reference is 8 bytes");
@@ -194,10 +199,10 @@ ACFG_STATIC_ASSERT(offsetof(acfg_show_sap_entry, flag) == 44, "flag at 44");
 
 ACFG_BEGIN_DECLS
 
-/* Features 0 to 21 and their elements. */
+/** Features 0 to 21 and their elements. */
 ACFG_EXPORT extern const acfg_show_feature_entry show_feature_table[ACFG_SHOW_FEATURE_ROWS];
 
-/* Features 0 to 20 and their SAPs; feature 21 has elements but no SAP row. */
+/** Features 0 to 20 and their SAPs; feature 21 has elements but no SAP row. */
 ACFG_EXPORT extern const acfg_show_sap_entry show_sap_table[ACFG_SHOW_SAP_ROWS];
 
 ACFG_END_DECLS

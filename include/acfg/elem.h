@@ -1,4 +1,5 @@
-/* Element tree: the records of one generation answer, and the operations that build them.
+/** @file
+ * Element tree: the records of one generation answer, and the operations that build them.
  *
  * A generator makes a tree with acfg_hdl_init(), adds elements named by (uuid, elem_id),
  * fills them with text lines, keyed sections, per-interface text and rendered command
@@ -23,7 +24,7 @@
 #include "acfg/export.h"
 #include "acfg/status.h"
 
-/* What an element's id_table holds. All its entries are of one kind: text entries
+/** What an element's id_table holds. All its entries are of one kind: text entries
  * (interface index -> GString) or message entries (interface index -> command message
  * behind 44 bytes of header room). The encoder and the release pass go by this field;
  * is_tlv is only the word that the element's header record carries, except on an
@@ -33,14 +34,16 @@
  * of the other kind is refused with ACFG_E_KIND. */
 typedef enum acfg_id_kind { ACFG_ID_EMPTY = 0, ACFG_ID_TEXT = 1, ACFG_ID_MSG = 2 } acfg_id_kind;
 
+/** One dependency of an element on another, by (uuid, elem_id); the target need not
+ * exist. */
 typedef struct acfg_elem_dependency {
-  uint32_t dep_uuid;    /* component of the element depended upon; 223 for an interface */
-  uint32_t dep_elem_id; /* element depended upon within that component */
-  uint32_t conditional; /* 1 for a conditional dependency, else 0 */
-  struct acfg_elem_dependency *next;
+  uint32_t dep_uuid;    /**< component of the element depended upon; 223 for an interface */
+  uint32_t dep_elem_id; /**< element depended upon within that component */
+  uint32_t conditional; /**< 1 for a conditional dependency, else 0 */
+  struct acfg_elem_dependency *next; /**< next dependency of the same element, or null */
 } acfg_elem_dependency;
 
-/* One element of a tree under the full contract (an owned tree's elements are no such
+/** One element of a tree under the full contract (an owned tree's elements are no such
  * records: see acfg_owned_hdl_init()). Everything it points to is its own and is released
  * with it; all records below come from malloc/calloc/strdup (release with free) unless
  * said otherwise, and every GString is released with g_string_free(s, TRUE). The tables
@@ -63,37 +66,39 @@ typedef struct acfg_elem_dependency {
  * text is a GString created with room for 128 bytes. deps is a list of calloc'd
  * acfg_elem_dependency records. */
 typedef struct acfg_elem_info {
-  uint32_t uuid;
-  uint32_t elem_id;
-  uint32_t is_tlv;       /* 1 when the requester is to render the per-interface entries */
-  uint32_t elem_arg;     /* the generator's value, sent unchanged */
-  uint32_t flags;        /* property bits; 0x4 per-interface content, 0x8 conditional dependency */
-  GString *text;         /* the element's own lines */
-  GHashTable *id_table;  /* per-interface sections, keyed by a heap uint32_t index */
-  GHashTable *key_table; /* key line -> acfg_key_info */
-  GHashTable *keystr_table; /* key line -> GString of text gathered under it */
-  void *rxh;                /* saved copy of the last rendered command message, or null */
-  acfg_elem_dependency *deps;
-  struct acfg_elem_info *next;
-  acfg_id_kind id_kind; /* kind of every entry of id_table */
-  /* id_table, key_table and keystr_table as acfg_elem_info_create() made them: only these
+  uint32_t uuid;        /**< component that owns the element */
+  uint32_t elem_id;     /**< element number within the component */
+  uint32_t is_tlv;      /**< 1 when the requester is to render the per-interface entries */
+  uint32_t elem_arg;    /**< the generator's value, sent unchanged */
+  uint32_t flags;       /**< property bits; 0x4 per-interface content, 0x8 conditional dependency */
+  GString *text;        /**< the element's own lines */
+  GHashTable *id_table; /**< per-interface sections, keyed by a heap uint32_t index */
+  GHashTable *key_table;       /**< key line -> acfg_key_info */
+  GHashTable *keystr_table;    /**< key line -> GString of text gathered under it */
+  void *rxh;                   /**< saved copy of the last rendered command message, or null */
+  acfg_elem_dependency *deps;  /**< the element's dependencies, newest first */
+  struct acfg_elem_info *next; /**< next element of the tree, or null */
+  acfg_id_kind id_kind;        /**< kind of every entry of id_table */
+  /** id_table, key_table and keystr_table as acfg_elem_info_create() made them: only these
    * go back to the reuse cache (acfg/reuse.h), never a table put in their place. */
   GHashTable *made_tables[3];
 } acfg_elem_info;
 
+/** The handle of one element tree: made by acfg_hdl_init(), released by acfg_respond()
+ * or acfg_service_info_cleanup(). */
 typedef struct acfg_service_info {
-  uint32_t status; /* response status, the first word of the response body */
-  uint32_t uuid;   /* default uuid */
-  acfg_elem_info *elems;
-  /* The library's index of elems by (uuid, elem_id), so that finding an element does not
+  uint32_t status;       /**< response status, the first word of the response body */
+  uint32_t uuid;         /**< default uuid */
+  acfg_elem_info *elems; /**< the elements, newest first; null for an empty tree */
+  /** The library's index of elems by (uuid, elem_id), so that finding an element does not
    * walk the list; null until the first element is added, freed with the tree. */
   struct acfg_elem_index *index;
-  /* The library's storage of an owned tree (acfg_owned_hdl_init()); null in a tree under
+  /** The library's storage of an owned tree (acfg_owned_hdl_init()); null in a tree under
    * the full contract of the records above. */
   struct acfg_owned_tree *owned;
 } acfg_service_info;
 
-/* The layouts that programs built against these headers rely on, as ACFG_ABI_(32-bit
+/** The layouts that programs built against these headers rely on, as ACFG_ABI_(32-bit
  * value, 64-bit value): offsets never change within a SONAME, and these two records grow
  * only at their end (docs/PACKAGING.md). */
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -128,31 +133,33 @@ ACFG_STATIC_ASSERT(offsetof(acfg_service_info, index) == ACFG_ABI_(12, 16), "ind
 ACFG_STATIC_ASSERT(offsetof(acfg_service_info, owned) == ACFG_ABI_(16, 24), "owned at 16 (24)");
 #undef ACFG_ABI_
 
-/* Value of a key_table entry. As a table value it is malloc'd and its lines is a GString
+/** Value of a key_table entry. As a table value it is malloc'd and its lines is a GString
  * of its own; a caller handing one to acfg_elem_key_add_indent() keeps its record, which
  * is only read. */
 typedef struct acfg_key_info {
-  uint32_t id;    /* VLAN number of VLAN and VLAN-configuration keys, else 0 */
-  GString *lines; /* text registered with the key */
+  uint32_t id;    /**< VLAN number of VLAN and VLAN-configuration keys, else 0 */
+  GString *lines; /**< text registered with the key */
 } acfg_key_info;
 
-/* Component of the elements that interface dependencies name. */
+/** Component of the elements that interface dependencies name. */
 #define ACFG_INTF_DEP_UUID 223u
 
-/* Property bits that the library itself sets in an element's flags. */
-#define ACFG_ELEM_FLAG_PER_INTF 0x4u /* per-interface content was added */
-#define ACFG_ELEM_FLAG_COND_DEP 0x8u /* a conditional dependency was added */
+/** @{ */
+/** Property bits that the library itself sets in an element's flags. */
+#define ACFG_ELEM_FLAG_PER_INTF 0x4u /**< per-interface content was added */
+#define ACFG_ELEM_FLAG_COND_DEP 0x8u /**< a conditional dependency was added */
+/** @} */
 
 ACFG_BEGIN_DECLS
 
 /* ---- Tree and elements ------------------------------------------------------------- */
 
-/* *out receives a new, zeroed tree (status 0, default uuid 0, no elements), or null when
+/** *out receives a new, zeroed tree (status 0, default uuid 0, no elements), or null when
  * it cannot be allocated. The tree is released by acfg_service_info_cleanup() (done by
  * acfg_respond()). A null out is ignored. */
 ACFG_EXPORT void acfg_hdl_init(acfg_service_info **out);
 
-/* *out receives a new, empty owned tree, or null when it cannot be allocated.
+/** *out receives a new, empty owned tree, or null when it cannot be allocated.
  *
  * An owned tree is for a generator that touches its tree only through the library's
  * operations. The library keeps its elements, texts and keyed sections in storage of its
@@ -174,44 +181,44 @@ ACFG_EXPORT void acfg_hdl_init(acfg_service_info **out);
  * A null out is ignored. */
 ACFG_EXPORT void acfg_owned_hdl_init(acfg_service_info **out);
 
-/* Sets the tree's default uuid. A null hdl is ignored. */
+/** Sets the tree's default uuid. A null hdl is ignored. */
 ACFG_EXPORT void acfg_srv_default_uuid_set(acfg_service_info *hdl, uint32_t uuid);
 
-/* A new element (uuid, elem_id) with the generator's elem_arg, linked in front of next:
+/** A new element (uuid, elem_id) with the generator's elem_arg, linked in front of next:
  * flags, is_tlv, rxh and deps 0, id_kind ACFG_ID_EMPTY, empty tables, an empty text with
  * room for 128 bytes. Null when the element cannot be allocated. It joins no tree; the
  * caller links it in. */
 ACFG_EXPORT acfg_elem_info *acfg_elem_info_create(uint32_t uuid, uint32_t elem_id,
                                                   uint32_t elem_arg, acfg_elem_info *next);
 
-/* Finds element (uuid, elem_id), the first of the list from its head with that pair (the
+/** Finds element (uuid, elem_id), the first of the list from its head with that pair (the
  * tree's index spares the walk): 0 and *out set to it; ACFG_E_NOT_FOUND when there is
  * none, *out untouched. uuid is taken as given (0 is not the default here).
  * ACFG_E_INVALID for a null hdl or out. */
 ACFG_EXPORT uint32_t acfg_elem_info_search(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                                            acfg_elem_info **out);
 
-/* Adds element (uuid, elem_id) at the head of the list; when the tree's default uuid is
+/** Adds element (uuid, elem_id) at the head of the list; when the tree's default uuid is
  * still 0 it becomes uuid. 0; ACFG_E_EXISTS when the element is there already,
  * ACFG_E_NOMEM when it cannot be allocated, ACFG_E_INVALID for a null hdl; the tree is
  * unchanged on every failure. */
 ACFG_EXPORT uint32_t acfg_elem_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                                    uint32_t elem_arg);
 
-/* ORs bits into the flags of element (default uuid, elem_id); bits are never cleared.
+/** ORs bits into the flags of element (default uuid, elem_id); bits are never cleared.
  * 0; ACFG_E_NOT_FOUND when there is no such element, ACFG_E_INVALID for a null hdl. */
 ACFG_EXPORT uint32_t acfg_elem_property_set(acfg_service_info *hdl, uint32_t elem_id,
                                             uint32_t bits);
 
 /* ---- Dependencies ------------------------------------------------------------------- */
 
-/* A new dependency record linked in front of next, or null when it cannot be allocated. */
+/** A new dependency record linked in front of next, or null when it cannot be allocated. */
 ACFG_EXPORT acfg_elem_dependency *acfg_elem_dependency_create(uint32_t dep_uuid,
                                                               uint32_t dep_elem_id,
                                                               uint32_t conditional,
                                                               acfg_elem_dependency *next);
 
-/* Records that element (uuid, elem_id) (uuid 0: the default) depends on (dep_uuid,
+/** Records that element (uuid, elem_id) (uuid 0: the default) depends on (dep_uuid,
  * dep_elem_id), at the head of its deps; the target is not checked. A conditional of 1
  * also sets ACFG_ELEM_FLAG_COND_DEP. Repeating a dependency adds another record.
  * 0; ACFG_E_NOT_FOUND (traced) when the owning element is missing, ACFG_E_NOMEM when the
@@ -220,32 +227,32 @@ ACFG_EXPORT uint32_t acfg_elem_dependency_add_internal(acfg_service_info *hdl, u
                                                        uint32_t elem_id, uint32_t dep_uuid,
                                                        uint32_t dep_elem_id, uint32_t conditional);
 
-/* An unconditional dependency of element (default uuid, elem_id). */
+/** An unconditional dependency of element (default uuid, elem_id). */
 ACFG_EXPORT uint32_t acfg_elem_dependency_add(acfg_service_info *hdl, uint32_t elem_id,
                                               uint32_t dep_uuid, uint32_t dep_elem_id);
 
-/* An unconditional dependency of element (uuid, elem_id), uuid 0 meaning the default. */
+/** An unconditional dependency of element (uuid, elem_id), uuid 0 meaning the default. */
 ACFG_EXPORT uint32_t acfg_external_elem_dependency_add(acfg_service_info *hdl, uint32_t uuid,
                                                        uint32_t elem_id, uint32_t dep_uuid,
                                                        uint32_t dep_elem_id);
 
-/* A dependency of element (default uuid, elem_id) on interface element dep_elem_id
+/** A dependency of element (default uuid, elem_id) on interface element dep_elem_id
  * (component ACFG_INTF_DEP_UUID). */
 ACFG_EXPORT uint32_t acfg_elem_intf_dependency_add(acfg_service_info *hdl, uint32_t elem_id,
                                                    uint32_t dep_elem_id);
 
-/* A conditional dependency of element (default uuid, elem_id). */
+/** A conditional dependency of element (default uuid, elem_id). */
 ACFG_EXPORT uint32_t acfg_elem_conditional_dependency_add(acfg_service_info *hdl, uint32_t elem_id,
                                                           uint32_t dep_uuid, uint32_t dep_elem_id);
 
 /* ---- Text lines --------------------------------------------------------------------- */
 
-/* Indentation: a level stands for two blanks. Levels above ACFG_INDENT_MAX are taken as
+/** Indentation: a level stands for two blanks. Levels above ACFG_INDENT_MAX are taken as
  * ACFG_INDENT_MAX (254 blanks) by every operation that indents; the text itself is
  * always added in full. */
 #define ACFG_INDENT_MAX 127u
 
-/* Appends indent levels of blanks and then str, unchanged (no line end is added), to the
+/** Appends indent levels of blanks and then str, unchanged (no line end is added), to the
  * text of element (uuid, elem_id), uuid 0 meaning the default. The blanks are added also
  * for an empty str. 0; ACFG_E_NOT_FOUND (traced) when the element is missing,
  * ACFG_E_INVALID for a null hdl or str; the text is unchanged on failure. */
@@ -253,32 +260,32 @@ ACFG_EXPORT uint32_t acfg_elem_str_add_indent_internal(acfg_service_info *hdl, u
                                                        uint32_t elem_id, const char *str,
                                                        uint32_t indent);
 
-/* As acfg_elem_str_add_indent_internal() on element (default uuid, elem_id). */
+/** As acfg_elem_str_add_indent_internal() on element (default uuid, elem_id). */
 ACFG_EXPORT uint32_t acfg_elem_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                               const char *str, uint32_t indent);
 
-/* As acfg_elem_str_add_indent_internal() on element (uuid, elem_id). */
+/** As acfg_elem_str_add_indent_internal() on element (uuid, elem_id). */
 ACFG_EXPORT uint32_t acfg_external_elem_str_add_indent(acfg_service_info *hdl, uint32_t uuid,
                                                        uint32_t elem_id, const char *str,
                                                        uint32_t indent);
 
-/* As acfg_elem_str_add_indent() with no indentation. */
+/** As acfg_elem_str_add_indent() with no indentation. */
 ACFG_EXPORT uint32_t acfg_elem_str_add(acfg_service_info *hdl, uint32_t elem_id, const char *str);
 
-/* As acfg_external_elem_str_add_indent() with no indentation. */
+/** As acfg_external_elem_str_add_indent() with no indentation. */
 ACFG_EXPORT uint32_t acfg_external_elem_str_add(acfg_service_info *hdl, uint32_t uuid,
                                                 uint32_t elem_id, const char *str);
 
-/* A rollback line: "!#" followed by str, the whole cut to 255 characters, added as
+/** A rollback line: "!#" followed by str, the whole cut to 255 characters, added as
  * acfg_elem_str_add_indent() adds its str. Same results. */
 ACFG_EXPORT uint32_t acfg_elem_rbk_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                                   const char *str, uint32_t indent);
 
-/* As acfg_elem_rbk_str_add_indent() with no indentation. */
+/** As acfg_elem_rbk_str_add_indent() with no indentation. */
 ACFG_EXPORT uint32_t acfg_elem_rbk_str_add(acfg_service_info *hdl, uint32_t elem_id,
                                            const char *str);
 
-/* strlen(s) + 1 rounded up to a multiple of 4: the room of s with its terminator in a
+/** strlen(s) + 1 rounded up to a multiple of 4: the room of s with its terminator in a
  * record of 32-bit words. 4 for the empty string; 0 for a null s, which takes no room. */
 ACFG_EXPORT uint32_t acfg_get_padded_string_length(const char *s);
 
@@ -287,7 +294,7 @@ ACFG_EXPORT uint32_t acfg_get_padded_string_length(const char *s);
 /* The caller keeps every argument; the tables store copies (layouts with acfg_elem_info).
  * Each successful call sets the element's is_tlv to 0, also when the key was there. */
 
-/* Adds key to the key_table of element (default uuid, elem_id) with a copy of info (its
+/** Adds key to the key_table of element (default uuid, elem_id) with a copy of info (its
  * id and the text of its lines), unless the key is there already: then its first entry
  * stays and info is not read. Takes no indentation level. 0; ACFG_E_NOT_FOUND when the
  * element is missing, ACFG_E_NOMEM when the copy cannot be allocated (the table is then
@@ -295,13 +302,13 @@ ACFG_EXPORT uint32_t acfg_get_padded_string_length(const char *s);
 ACFG_EXPORT uint32_t acfg_elem_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                               const char *key, const acfg_key_info *info);
 
-/* Adds a plain key, id 0 and lines a copy of the key itself, to element (uuid, elem_id),
+/** Adds a plain key, id 0 and lines a copy of the key itself, to element (uuid, elem_id),
  * uuid 0 meaning the default; the default uuid is not changed. Results as
  * acfg_elem_key_add_indent(). */
 ACFG_EXPORT uint32_t acfg_elem_key_add(acfg_service_info *hdl, uint32_t uuid, uint32_t elem_id,
                                        const char *key);
 
-/* Appends level levels of blanks (also before an empty text) and text, unchanged, to the
+/** Appends level levels of blanks (also before an empty text) and text, unchanged, to the
  * text gathered under key in the keystr_table of element (default uuid, elem_id),
  * creating the entry when the key is new. 0; ACFG_E_NOT_FOUND when the element is
  * missing, ACFG_E_NOMEM when the key copy cannot be allocated, ACFG_E_INVALID for a null
@@ -317,7 +324,8 @@ ACFG_EXPORT uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32
  * name from ifindex_to_name) or "vrf " followed by the name, with no newline and no
  * length limit. No key line is ever cut. */
 
-/* The key family registers the key line in key_table, as acfg_elem_key_add_indent() does,
+/** @{ */
+/** The key family registers the key line in key_table, as acfg_elem_key_add_indent() does,
  * with the scope's acfg_key_info: id the VLAN number and empty lines for VLAN and VLAN
  * configuration keys; id 0 and lines a copy of text (null: empty) for VDC and interface
  * keys; id 0 and lines the key line for VRF keys. Despite the names they take no
@@ -335,8 +343,10 @@ ACFG_EXPORT uint32_t acfg_elem_ifindex_key_add_indent(acfg_service_info *hdl, ui
                                                       uint32_t ifindex, const char *text);
 ACFG_EXPORT uint32_t acfg_elem_vrf_key_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                                   const char *vrf);
+/** @} */
 
-/* The key-string family appends level levels of blanks and text under the key line, as
+/** @{ */
+/** The key-string family appends level levels of blanks and text under the key line, as
  * acfg_elem_key_str_add_indent() does, with its results; VLAN numbers are not checked.
  * ACFG_E_NOMEM also when the VRF key line cannot be allocated, ACFG_E_INVALID for a null
  * VRF name or text. */
@@ -355,10 +365,11 @@ ACFG_EXPORT uint32_t acfg_elem_ifindex_key_str_add_indent(acfg_service_info *hdl
 ACFG_EXPORT uint32_t acfg_elem_vrf_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id,
                                                       const char *vrf, const char *text,
                                                       uint32_t level);
+/** @} */
 
 /* ---- Per-interface text ------------------------------------------------------------- */
 
-/* Appends level levels of blanks (none for an empty text) and text, unchanged, to the
+/** Appends level levels of blanks (none for an empty text) and text, unchanged, to the
  * text entry of ifindex in the id_table of element (default uuid, elem_id), creating the
  * entry when it is missing; sets ACFG_ELEM_FLAG_PER_INTF, is_tlv 0 and id_kind
  * ACFG_ID_TEXT. 0; ACFG_E_NOT_FOUND when the element is missing; ACFG_E_KIND (traced)
@@ -369,7 +380,7 @@ ACFG_EXPORT uint32_t acfg_elem_ifindex_str_add_indent(acfg_service_info *hdl, ui
                                                       uint32_t ifindex, const char *text,
                                                       uint32_t level);
 
-/* As acfg_elem_ifindex_str_add_indent() with level 1. */
+/** As acfg_elem_ifindex_str_add_indent() with level 1. */
 ACFG_EXPORT uint32_t acfg_elem_ifindex_str_add(acfg_service_info *hdl, uint32_t elem_id,
                                                uint32_t ifindex, const char *text);
 

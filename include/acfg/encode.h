@@ -1,4 +1,5 @@
-/* Element-info encoding: the size, encoding and release passes over an element tree.
+/** @file
+ * Element-info encoding: the size, encoding and release passes over an element tree.
  *
  * acfg_respond() runs the three passes in this order on a finished tree:
  *   1. acfg_service_info_tlv_size_get(): an upper bound B of the record area;
@@ -54,13 +55,16 @@
 #include "acfg/export.h"
 #include "acfg/status.h"
 
-/* The response body's head: the status word, then the array's length word (the bytes of
+/** @{ */
+/** The response body's head: the status word, then the array's length word (the bytes of
  * the record area that records take); the records follow it. */
 #define ACFG_RSP_BODY_STATUS_OFFSET 0u
 #define ACFG_RSP_BODY_LENGTH_OFFSET 4u
 #define ACFG_RSP_BODY_HEAD_SIZE 8u
+/** @} */
 
-/* Record types of the response body. */
+/** @{ */
+/** Record types of the response body. */
 #define ACFG_TLV_ELEM 0u
 #define ACFG_TLV_DEPENDENCY 1u
 #define ACFG_TLV_TEXT 2u
@@ -68,19 +72,22 @@
 #define ACFG_TLV_MESSAGE 5u
 #define ACFG_TLV_KEYSTR 6u
 #define ACFG_TLV_KEY 7u
+/** @} */
 
-/* Value lengths of the records of fixed size. */
-#define ACFG_TLV_ELEM_LEN 20u       /* element header: uuid, elem_id, elem_arg, flags, is_tlv */
-#define ACFG_TLV_DEPENDENCY_LEN 12u /* dep_uuid, dep_elem_id, conditional */
-#define ACFG_TLV_IFINDEX_LEN 4u     /* the interface index of an id_table entry */
-#define ACFG_TLV_KEY_ID_LEN 4u      /* the id of a key_table entry */
+/** @{ */
+/** Value lengths of the records of fixed size. */
+#define ACFG_TLV_ELEM_LEN 20u       /**< element header: uuid, elem_id, elem_arg, flags, is_tlv */
+#define ACFG_TLV_DEPENDENCY_LEN 12u /**< dep_uuid, dep_elem_id, conditional */
+#define ACFG_TLV_IFINDEX_LEN 4u     /**< the interface index of an id_table entry */
+#define ACFG_TLV_KEY_ID_LEN 4u      /**< the id of a key_table entry */
+/** @} */
 
-/* User data of the encoding walkers: the type of the entry's key record, the array (the
+/** User data of the encoding walkers: the type of the entry's key record, the array (the
  * address of the body's length word) and the capacity of the record area in bytes. */
 typedef struct acfg_filter_ctx {
-  uint32_t type;
-  void *array;
-  uint32_t capacity;
+  uint32_t type;     /**< record type of the entry's key */
+  void *array;       /**< the body's length word */
+  uint32_t capacity; /**< bytes of the record area */
 } acfg_filter_ctx;
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -97,29 +104,29 @@ ACFG_BEGIN_DECLS
  * what the encoding pass writes unless a record is refused or a message entry left out;
  * acfg_respond() zeroes the room those leave. */
 
-/* Sum of acfg_element_info_tlv_size_get() over the tree's elements; 0 for an empty tree. */
+/** Sum of acfg_element_info_tlv_size_get() over the tree's elements; 0 for an empty tree. */
 ACFG_EXPORT uint32_t acfg_service_info_tlv_size_get(acfg_service_info *hdl);
 
-/* Bound of one element's records: L(28), the dependencies, L(n + 9) for the text, L(L + 8)
+/** Bound of one element's records: L(28), the dependencies, L(n + 9) for the text, L(L + 8)
  * for a saved copy of length L, and the walkers below over the three tables. id_table is
  * walked by id_kind: acfg_filter_tag_tlv_size_get for message entries,
  * acfg_filter_str_tlv_size_get for text entries. */
 ACFG_EXPORT uint32_t acfg_element_info_tlv_size_get(acfg_elem_info *elem);
 
-/* Number of the element's dependencies times L(20). */
+/** Number of the element's dependencies times L(20). */
 ACFG_EXPORT uint32_t acfg_elem_dependency_info_tlv_size_get(acfg_elem_info *elem);
 
-/* Text entry: adds L(12) + L(n + 9), n the length of the GString value. */
+/** Text entry: adds L(12) + L(n + 9), n the length of the GString value. */
 ACFG_EXPORT void acfg_filter_str_tlv_size_get(gpointer key, gpointer value, gpointer total);
 
-/* Message entry: adds L(12) + L(L + 8), L the message's length word; a null message adds
+/** Message entry: adds L(12) + L(L + 8), L the message's length word; a null message adds
  * L(12) only. */
 ACFG_EXPORT void acfg_filter_tag_tlv_size_get(gpointer key, gpointer value, gpointer total);
 
-/* keystr_table entry: adds L(k + 9) + L(n + 9), k the key string's length, n the text's. */
+/** keystr_table entry: adds L(k + 9) + L(n + 9), k the key string's length, n the text's. */
 ACFG_EXPORT void acfg_filter_keystr_tlv_size_get(gpointer key, gpointer value, gpointer total);
 
-/* key_table entry (value an acfg_key_info): adds L(n + 9) + L(12) + L(k + 9), n the length
+/** key_table entry (value an acfg_key_info): adds L(n + 9) + L(12) + L(k + 9), n the length
  * of lines, k the key string's length. */
 ACFG_EXPORT void acfg_filter_key_tlv_size_get(gpointer key, gpointer value, gpointer total);
 
@@ -128,22 +135,22 @@ ACFG_EXPORT void acfg_filter_key_tlv_size_get(gpointer key, gpointer value, gpoi
  * A record the array refuses is reported by acfg_tlv_add() and left out; the pass goes
  * on. The tree is only read. The walkers take an acfg_filter_ctx as user data. */
 
-/* acfg_element_info_tlv_add() for every element, in list order. */
+/** acfg_element_info_tlv_add() for every element, in list order. */
 ACFG_EXPORT void acfg_service_info_tlv_add(acfg_service_info *hdl, void *array, uint32_t capacity);
 
-/* The element's records in the order given at the top of this header; id_table by
+/** The element's records in the order given at the top of this header; id_table by
  * id_kind: acfg_filter_tag_tlv_add for message entries, acfg_filter_str_tlv_add for text
  * entries. */
 ACFG_EXPORT void acfg_element_info_tlv_add(acfg_elem_info *elem, void *array, uint32_t capacity);
 
-/* One type-1 record per dependency, in list order. */
+/** One type-1 record per dependency, in list order. */
 ACFG_EXPORT void acfg_elem_dependency_info_tlv_add(acfg_elem_info *elem, void *array,
                                                    uint32_t capacity);
 
-/* Text entry: a record of ctx->type with the 4 key bytes, then type 2 with the text. */
+/** Text entry: a record of ctx->type with the 4 key bytes, then type 2 with the text. */
 ACFG_EXPORT void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer ctx);
 
-/* Message entry: a record of ctx->type with the 4 key bytes, then type 5 with the first L
+/** Message entry: a record of ctx->type with the 4 key bytes, then type 5 with the first L
  * bytes of the message. A null message prints "ERROR: acfg_filter_tag_tlv_add: no
  * payload"; a message too short to hold its magic word (60 bytes and one address-wide
  * word), or whose magic word is neither 0x1ABCD nor 0xCDAB0100, prints "ERROR:
@@ -151,13 +158,13 @@ ACFG_EXPORT void acfg_filter_str_tlv_add(gpointer key, gpointer value, gpointer 
  * no value record follows the key record. */
 ACFG_EXPORT void acfg_filter_tag_tlv_add(gpointer key, gpointer value, gpointer ctx);
 
-/* keystr_table entry: type 6 with the key string, then type 2 with the text. */
+/** keystr_table entry: type 6 with the key string, then type 2 with the text. */
 ACFG_EXPORT void acfg_filter_keystr_tlv_add(gpointer key, gpointer value, gpointer ctx);
 
-/* key_table entry: two records of ctx->type (id, then lines), then type 2 with the key. */
+/** key_table entry: two records of ctx->type (id, then lines), then type 2 with the key. */
 ACFG_EXPORT void acfg_filter_key_tlv_add(gpointer key, gpointer value, gpointer ctx);
 
-/* Appends one record with tlv32_array_add(array, capacity, type, length, value, 0).
+/** Appends one record with tlv32_array_add(array, capacity, type, length, value, 0).
  * Returns its result: 0 when the record was added; otherwise the non-zero result, which
  * is also written to the error stream (acfg/diag.h) in lower-case hexadecimal. */
 ACFG_EXPORT uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type, uint32_t length,
@@ -171,31 +178,31 @@ ACFG_EXPORT uint32_t acfg_tlv_add(void *array, uint32_t capacity, uint32_t type,
  * (acfg/reuse.h). The table walkers have the shape of a GLib GHRFunc and return TRUE
  * (remove the entry); their user data is not read. */
 
-/* Releases every element in list order, then the element index and the service record;
+/** Releases every element in list order, then the element index and the service record;
  * hdl is gone afterwards. A null hdl is ignored. A table's entries are taken out of it, so
  * that GLib frees its bucket arrays, before the keys and values are freed. */
 ACFG_EXPORT void acfg_service_info_cleanup(acfg_service_info *hdl);
 
-/* Releases the dependencies, the entries of the three tables (id_table by id_kind:
+/** Releases the dependencies, the entries of the three tables (id_table by id_kind:
  * message entries free the key and the block 44 bytes before the stored message, text
  * entries go through acfg_filter_str_cleanup), the tables, the text, the saved copy and
  * the element record. A null elem is ignored. */
 ACFG_EXPORT void acfg_element_info_cleanup(acfg_elem_info *elem);
 
-/* Frees each dependency record of the element and clears its list. A null elem is
+/** Frees each dependency record of the element and clears its list. A null elem is
  * ignored. */
 ACFG_EXPORT void acfg_elem_dependency_cleanup(acfg_elem_info *elem);
 
-/* Text entry: frees the key and, when not null, the GString value. */
+/** Text entry: frees the key and, when not null, the GString value. */
 ACFG_EXPORT gboolean acfg_filter_str_cleanup(gpointer key, gpointer value, gpointer unused);
 
-/* keystr_table entry: frees the key and, when not null, the GString value. */
+/** keystr_table entry: frees the key and, when not null, the GString value. */
 ACFG_EXPORT gboolean acfg_filter_keystr_cleanup(gpointer key, gpointer value, gpointer unused);
 
-/* key_table entry: frees the key and, when not null, the value's lines and the value. */
+/** key_table entry: frees the key and, when not null, the value's lines and the value. */
 ACFG_EXPORT gboolean acfg_filter_key_cleanup(gpointer key, gpointer value, gpointer unused);
 
-/* Frees the key only; the value is left to the caller. */
+/** Frees the key only; the value is left to the caller. */
 ACFG_EXPORT gboolean acfg_filter_tlv_cleanup(gpointer key, gpointer value, gpointer unused);
 
 ACFG_END_DECLS

@@ -1,4 +1,5 @@
-/* Export control and C/C++ glue for libacfg's public headers. */
+/** @file
+ * Export control and C/C++ glue for libacfg's public headers. */
 #ifndef ACFG_EXPORT_H
 #define ACFG_EXPORT_H
 
@@ -16,7 +17,7 @@
 #define ACFG_END_DECLS
 #endif
 
-/* Compile-time checks of fixed record layouts, in C and in C++. */
+/** Compile-time checks of fixed record layouts, in C and in C++. */
 #ifdef __cplusplus
 #define ACFG_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
 #else

@@ -1,4 +1,5 @@
-/* Receiving side of configuration responses: chunk reassembly and body decoding.
+/** @file
+ * Receiving side of configuration responses: chunk reassembly and body decoding.
  *
  * A requester hands every response message it receives to acfg_rsp_reasm_chunk_add()
  * until acfg_rsp_reasm_body_get() yields the body, then decodes the body with
@@ -36,27 +37,27 @@
 
 /* ---- Reassembly ------------------------------------------------------------------------ */
 
-/* Largest body that acfg_rsp_reasm_init() accepts when given a limit of 0: 64 MiB. */
+/** Largest body that acfg_rsp_reasm_init() accepts when given a limit of 0: 64 MiB. */
 #define ACFG_RSP_BODY_MAX_DEFAULT (64u * 1024u * 1024u)
 
-/* The reassembly of one response. The caller owns the record (on its stack or anywhere);
+/** The reassembly of one response. The caller owns the record (on its stack or anywhere);
  * its fields are the library's and are read only through the operations below. */
 typedef struct acfg_rsp_reasm {
-  uint8_t *body;       /* the body as far as received; allocated by the first chunk */
-  uint32_t limit;      /* largest total_size accepted */
-  uint32_t total_size; /* from the first chunk; 0 before it */
-  uint32_t received;   /* body bytes received */
-  uint32_t sap;        /* the responder's SAP, from the first chunk */
-  uint32_t status;     /* the first fault of the stream, after which every call fails */
+  uint8_t *body;       /**< the body as far as received; allocated by the first chunk */
+  uint32_t limit;      /**< largest total_size accepted */
+  uint32_t total_size; /**< from the first chunk; 0 before it */
+  uint32_t received;   /**< body bytes received */
+  uint32_t sap;        /**< the responder's SAP, from the first chunk */
+  uint32_t status;     /**< the first fault of the stream, after which every call fails */
 } acfg_rsp_reasm;
 
 ACFG_BEGIN_DECLS
 
-/* Prepares r for a new response whose body may be up to limit bytes (0: the default).
+/** Prepares r for a new response whose body may be up to limit bytes (0: the default).
  * Nothing is allocated until the first chunk. A null r is ignored. */
 ACFG_EXPORT void acfg_rsp_reasm_init(acfg_rsp_reasm *r, uint32_t limit);
 
-/* Takes one response message: its opcode, and the length bytes of its payload.
+/** Takes one response message: its opcode, and the length bytes of its payload.
  * Returns 0 when the chunk was taken; otherwise, the chunk is refused and:
  *   ACFG_E_RSP_OPCODE     the opcode is not ACFG_OPC_RESPONSE; the message is not part of
  *                         the stream, which stays as it was;
@@ -77,17 +78,17 @@ ACFG_EXPORT void acfg_rsp_reasm_init(acfg_rsp_reasm *r, uint32_t limit);
 ACFG_EXPORT uint32_t acfg_rsp_reasm_chunk_add(acfg_rsp_reasm *r, uint32_t opcode,
                                               const void *payload, uint32_t length);
 
-/* When the chunk with is_last has been taken: 0, *body set to the body (owned by r, valid
+/** When the chunk with is_last has been taken: 0, *body set to the body (owned by r, valid
  * until acfg_rsp_reasm_cleanup) and *size to its size. Otherwise ACFG_E_RSP_INCOMPLETE,
  * or the status that ended the stream; *body and *size are then untouched.
  * ACFG_E_INVALID when r, body or size is null. */
 ACFG_EXPORT uint32_t acfg_rsp_reasm_body_get(const acfg_rsp_reasm *r, const uint8_t **body,
                                              uint32_t *size);
 
-/* The SAP of the responding service, from the first chunk; 0 before it or for a null r. */
+/** The SAP of the responding service, from the first chunk; 0 before it or for a null r. */
 ACFG_EXPORT uint32_t acfg_rsp_reasm_sap_get(const acfg_rsp_reasm *r);
 
-/* Releases the body and makes r ready for a new response with the same limit. A null r
+/** Releases the body and makes r ready for a new response with the same limit. A null r
  * is ignored. */
 ACFG_EXPORT void acfg_rsp_reasm_cleanup(acfg_rsp_reasm *r);
 
@@ -98,70 +99,76 @@ ACFG_END_DECLS
  * acfg_rsp_decoded_cleanup(). Texts are NUL-terminated (their NUL travels) and come with
  * their length without the NUL. All lists are in wire order. */
 
+/** One dependency of a decoded element. */
 typedef struct acfg_rsp_dep {
-  uint32_t dep_uuid;
-  uint32_t dep_elem_id;
-  uint32_t conditional;
+  uint32_t dep_uuid;    /**< component of the element depended upon */
+  uint32_t dep_elem_id; /**< element depended upon within it */
+  uint32_t conditional; /**< 1 for a conditional dependency, else 0 */
 } acfg_rsp_dep;
 
-/* What a per-interface entry carries. */
+/** What a per-interface entry carries. */
 typedef enum acfg_rsp_intf_kind {
-  ACFG_RSP_INTF_NONE = 0, /* the sender had no valid message for the index */
-  ACFG_RSP_INTF_TEXT = 1, /* text for the interface */
-  ACFG_RSP_INTF_MSG = 2   /* a command message for the requester to render */
+  ACFG_RSP_INTF_NONE = 0, /**< the sender had no valid message for the index */
+  ACFG_RSP_INTF_TEXT = 1, /**< text for the interface */
+  ACFG_RSP_INTF_MSG = 2   /**< a command message for the requester to render */
 } acfg_rsp_intf_kind;
 
+/** One per-interface entry of a decoded element. */
 typedef struct acfg_rsp_intf {
-  uint32_t ifindex;
-  acfg_rsp_intf_kind kind;
-  const void *data; /* TEXT: the NUL-terminated text; MSG: the message; NONE: null */
-  uint32_t size;    /* TEXT: length without the NUL; MSG: message bytes; NONE: 0 */
+  uint32_t ifindex;        /**< the interface index */
+  acfg_rsp_intf_kind kind; /**< what data holds */
+  const void *data;        /**< TEXT: the NUL-terminated text; MSG: the message; NONE: null */
+  uint32_t size;           /**< TEXT: length without the NUL; MSG: message bytes; NONE: 0 */
 } acfg_rsp_intf;
 
+/** One key string of a decoded element: a key line and the text gathered under it. */
 typedef struct acfg_rsp_keystr {
-  const char *key;
-  uint32_t key_len;
-  const char *text;
-  uint32_t text_len;
+  const char *key;   /**< the key line */
+  uint32_t key_len;  /**< its length */
+  const char *text;  /**< the text under it */
+  uint32_t text_len; /**< its length */
 } acfg_rsp_keystr;
 
+/** One key of a decoded element: a key line, its id and the lines registered with it. */
 typedef struct acfg_rsp_key {
-  const char *key;
-  uint32_t key_len;
-  uint32_t id;
-  const char *lines;
-  uint32_t lines_len;
+  const char *key;    /**< the key line */
+  uint32_t key_len;   /**< its length */
+  uint32_t id;        /**< VLAN number of VLAN keys, else 0 */
+  const char *lines;  /**< the lines of the key */
+  uint32_t lines_len; /**< their length */
 } acfg_rsp_key;
 
+/** One decoded element, with everything its records carried. */
 typedef struct acfg_rsp_elem {
-  uint32_t uuid;
-  uint32_t elem_id;
-  uint32_t elem_arg;
-  uint32_t flags;
-  uint32_t is_tlv;
-  const acfg_rsp_dep *deps;
-  uint32_t dep_count;
-  const char *text;
-  uint32_t text_len;
-  const uint8_t *saved_msg; /* the saved command message, or null */
-  uint32_t saved_msg_len;
-  const acfg_rsp_intf *intfs;
-  uint32_t intf_count;
-  const acfg_rsp_keystr *keystrs;
-  uint32_t keystr_count;
-  const acfg_rsp_key *keys;
-  uint32_t key_count;
+  uint32_t uuid;                  /**< component that owns the element */
+  uint32_t elem_id;               /**< element number within it */
+  uint32_t elem_arg;              /**< the generator's value */
+  uint32_t flags;                 /**< property bits */
+  uint32_t is_tlv;                /**< the element's is_tlv word */
+  const acfg_rsp_dep *deps;       /**< its dependencies */
+  uint32_t dep_count;             /**< entries of deps */
+  const char *text;               /**< its own lines */
+  uint32_t text_len;              /**< their length */
+  const uint8_t *saved_msg;       /**< the saved command message, or null */
+  uint32_t saved_msg_len;         /**< its length */
+  const acfg_rsp_intf *intfs;     /**< its per-interface entries */
+  uint32_t intf_count;            /**< entries of intfs */
+  const acfg_rsp_keystr *keystrs; /**< its key strings */
+  uint32_t keystr_count;          /**< entries of keystrs */
+  const acfg_rsp_key *keys;       /**< its keys */
+  uint32_t key_count;             /**< entries of keys */
 } acfg_rsp_elem;
 
+/** A decoded body: the status word and the elements. */
 typedef struct acfg_rsp_decoded {
-  uint32_t status; /* the responder's status word */
-  const acfg_rsp_elem *elems;
-  uint32_t elem_count;
+  uint32_t status;            /**< the responder's status word */
+  const acfg_rsp_elem *elems; /**< the elements, in wire order */
+  uint32_t elem_count;        /**< entries of elems */
 } acfg_rsp_decoded;
 
 ACFG_BEGIN_DECLS
 
-/* Decodes a reassembled body of size bytes. Returns 0 and *out, a block that the caller
+/** Decodes a reassembled body of size bytes. Returns 0 and *out, a block that the caller
  * releases with acfg_rsp_decoded_cleanup(). Otherwise *out is null and:
  *   ACFG_E_RSP_TRUNCATED  the body is shorter than its 8-byte head (*fault_offset 0);
  *   ACFG_E_RSP_MALFORMED  the length word runs past the body (*fault_offset 4), or the
@@ -176,7 +183,7 @@ ACFG_BEGIN_DECLS
 ACFG_EXPORT uint32_t acfg_rsp_body_decode(const uint8_t *body, uint32_t size,
                                           acfg_rsp_decoded **out, uint32_t *fault_offset);
 
-/* Releases what acfg_rsp_body_decode() returned; null is ignored. */
+/** Releases what acfg_rsp_body_decode() returned; null is ignored. */
 ACFG_EXPORT void acfg_rsp_decoded_cleanup(acfg_rsp_decoded *decoded);
 
 ACFG_END_DECLS

@@ -1,4 +1,5 @@
-/* Command handles and the rendering of command trees into elements.
+/** @file
+ * Command handles and the rendering of command trees into elements.
  *
  * A generator that describes configuration as parsed commands builds them in a command
  * handle: a record laid out as a command message received by the command-line library,
@@ -43,24 +44,30 @@
 #include "acfg/export.h"
 #include "acfg/status.h"
 
-/* Magic word of a command message being built or sent, and the same with its bytes
+/** @{ */
+/** Magic word of a command message being built or sent, and the same with its bytes
  * reversed; a message is valid when its magic word holds either. */
 #define ACFG_TLV_MAGIC 0x1ABCDu
 #define ACFG_TLV_MAGIC_SWAPPED 0xCDAB0100u
+/** @} */
 
-/* Offsets in a command message: its length word and its magic word. */
+/** @{ */
+/** Offsets in a command message: its length word and its magic word. */
 #define ACFG_TLV_MSG_LEN_OFFSET 4u
 #define ACFG_TLV_MSG_MAGIC_OFFSET 60u
+/** @} */
 
-/* Room in front of the message in a saved copy or a message entry copy, and the offset of
+/** @{ */
+/** Room in front of the message in a saved copy or a message entry copy, and the offset of
  * a saved copy's length word from the start of its block. */
 #define ACFG_TLV_COPY_ROOM 44u
 #define ACFG_TLV_COPY_LEN_OFFSET (ACFG_TLV_COPY_ROOM + ACFG_TLV_MSG_LEN_OFFSET)
+/** @} */
 
-/* Size of the tx block of every handle. */
+/** Size of the tx block of every handle. */
 #define ACFG_TLV_TX_SIZE 60000u
 
-/* A command handle: a receive header (44 bytes, 56 on 64-bit builds) and a 216-byte
+/** A command handle: a receive header (44 bytes, 56 on 64-bit builds) and a 216-byte
  * message area (220 on 64-bit builds) holding the request-side message; 260 bytes in all
  * (276). Header word 0 holds the record's address + ACFG_TLV_MAGIC, word 36 (40) the
  * cli_queue of its creation, word 40 (48) its tx handle. */
@@ -70,17 +77,17 @@ ACFG_BEGIN_DECLS
 
 /* ---- Command handles ---------------------------------------------------------------- */
 
-/* A new handle with an empty tx message, or null (traced) when the record or the tx block
+/** A new handle with an empty tx message, or null (traced) when the record or the tx block
  * cannot be allocated or cli_rsp_init refuses; nothing stays allocated then. The caller
  * owns it until a rendering operation consumes it or acfg_tlv_hdl_delete() releases it. */
 ACFG_EXPORT acfg_tlv_hdl *acfg_tlv_hdl_init(void);
 
-/* Releases a handle and its tx block. A null hdl is ignored. */
+/** Releases a handle and its tx block. A null hdl is ignored. */
 ACFG_EXPORT void acfg_tlv_hdl_delete(acfg_tlv_hdl *hdl);
 
 /* ---- Command-tree rendering --------------------------------------------------------- */
 
-/* Stamps the tx message of hdl, replaces the saved copy of element (service uuid, elem_id)
+/** Stamps the tx message of hdl, replaces the saved copy of element (service uuid, elem_id)
  * with a copy of it, and renders a localised copy with cli_show_run_opt_cr(copy, option)
  * into cli_out_str. The handle is not released. 0 after a rendering (also when the
  * renderer left cli_out_str null, traced); ACFG_E_NOT_FOUND (traced) when the element is
@@ -100,32 +107,32 @@ ACFG_EXPORT uint32_t acfg_process_tlv_handle(acfg_service_info *service, uint32_
  * ACFG_E_NOMEM, ACFG_E_BAD_MESSAGE) or ACFG_E_BAD_MESSAGE when the renderer left
  * cli_out_str null; nothing is added then. ACFG_E_NO_HANDLE (traced) for a null *slot. */
 
-/* Appends the text to the element's own text. */
+/** Appends the text to the element's own text. */
 ACFG_EXPORT uint32_t acfg_elem_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
                                               acfg_tlv_hdl **slot, uint32_t option);
 
-/* Adds the key "vdc N\n" with the text as its lines (rendering option 0); a key that is
+/** Adds the key "vdc N\n" with the text as its lines (rendering option 0); a key that is
  * there already keeps its first text. */
 ACFG_EXPORT uint32_t acfg_elem_vdc_key_tlv_add_indent(acfg_service_info *service, uint32_t elem_id,
                                                       int32_t vdc, acfg_tlv_hdl **slot);
 
-/* Appends the text under the key string "vdc N\n". */
+/** Appends the text under the key string "vdc N\n". */
 ACFG_EXPORT uint32_t acfg_elem_vdc_key_str_tlv_add_indent(acfg_service_info *service,
                                                           uint32_t elem_id, int32_t vdc,
                                                           acfg_tlv_hdl **slot, uint32_t option);
 
-/* Appends the text under the key string "vlan N\n"; the number is not range-checked. */
+/** Appends the text under the key string "vlan N\n"; the number is not range-checked. */
 ACFG_EXPORT uint32_t acfg_elem_vlan_key_str_tlv_add_indent(acfg_service_info *service,
                                                            uint32_t elem_id, int32_t vlan,
                                                            acfg_tlv_hdl **slot, uint32_t option);
 
-/* Appends the text under the key string "vlan configuration N\n". */
+/** Appends the text under the key string "vlan configuration N\n". */
 ACFG_EXPORT uint32_t acfg_elem_vlan_config_key_str_tlv_add_indent(acfg_service_info *service,
                                                                   uint32_t elem_id, int32_t vlan,
                                                                   acfg_tlv_hdl **slot,
                                                                   uint32_t option);
 
-/* Keeps the stamped tx message of hdl as the element's saved copy, for the requester to
+/** Keeps the stamped tx message of hdl as the element's saved copy, for the requester to
  * render, and sets is_tlv to 1; nothing is added to the element's text or tables. 0 with
  * the handle released (no replacement). On failure the handle stays with the caller:
  * ACFG_E_NOT_FOUND (traced) when the element is missing; ACFG_E_NO_HANDLE (traced) for a
@@ -137,7 +144,7 @@ ACFG_EXPORT uint32_t acfg_elem_tlv_add_indent_old(acfg_service_info *service, ui
 
 /* ---- Interface rendering ------------------------------------------------------------ */
 
-/* Renders the handle in *slot and appends the text, without blanks, under interface
+/** Renders the handle in *slot and appends the text, without blanks, under interface
  * ifindex of element (service uuid, elem_id) with acfg_elem_ifindex_str_add_indent(), as
  * a text entry. Slot handling and statuses as the five operations above; the add step
  * refuses with ACFG_E_KIND an element whose id_table holds message entries. */
@@ -145,7 +152,7 @@ ACFG_EXPORT uint32_t acfg_elem_ifindex_tlv_add_indent(acfg_service_info *service
                                                       uint32_t ifindex, acfg_tlv_hdl **slot,
                                                       uint32_t option);
 
-/* Stores a message entry copy of message under interface ifindex of element (service
+/** Stores a message entry copy of message under interface ifindex of element (service
  * uuid, elem_id): id_kind ACFG_ID_MSG, is_tlv 1, flag ACFG_ELEM_FLAG_PER_INTF. An entry
  * already there for ifindex gets the new message and its old copy is released. The
  * message is copied unchanged; its length word L decides how many bytes, and the caller
@@ -159,7 +166,7 @@ ACFG_EXPORT uint32_t acfg_elem_ifindex_tlv_add_indent_internal(acfg_service_info
                                                                uint32_t elem_id, uint32_t ifindex,
                                                                const void *message);
 
-/* Stamps the tx message of hdl and stores it as acfg_elem_ifindex_tlv_add_indent_internal
+/** Stamps the tx message of hdl and stores it as acfg_elem_ifindex_tlv_add_indent_internal
  * does, returning its status; unused has no effect. The handle is released on every path
  * but a null hdl (ACFG_E_NO_HANDLE, traced); no replacement is made. ACFG_E_BAD_MESSAGE
  * when the tx positions lie. */

@@ -1,4 +1,5 @@
-/* Response transmission: the chunk header and acfg_respond().
+/** @file
+ * Response transmission: the chunk header and acfg_respond().
  *
  * The answer to a generation request is one body (status word, array length word, TLV
  * records; drawn at the top of src/wire/encode.cc) sent in messages of opcode ACFG_OPC_RESPONSE to
@@ -16,17 +17,19 @@
 #include "acfg/export.h"
 #include "acfg/status.h"
 
-/* Most body bytes in one response message, and the room its header takes. */
+/** @{ */
+/** Most body bytes in one response message, and the room its header takes. */
 #define ACFG_RSP_CHUNK_MAX 51200u
 #define ACFG_RSP_CHUNK_HDR_SIZE 16u
+/** @} */
 
-/* Header at the start of every response message's payload, host byte order. */
+/** Header at the start of every response message's payload, host byte order. */
 typedef struct acfg_rsp_chunk_hdr {
-  uint8_t is_last;     /* 1 in the chunk that carries the end of the body, else 0 */
-  uint8_t padding[3];  /* not read by receivers */
-  uint32_t total_size; /* size of the whole body, the same in every chunk */
-  uint32_t sap;        /* SAP of the responding service */
-  uint32_t chunk_size; /* body bytes in this message, 1 to ACFG_RSP_CHUNK_MAX */
+  uint8_t is_last;     /**< 1 in the chunk that carries the end of the body, else 0 */
+  uint8_t padding[3];  /**< not read by receivers */
+  uint32_t total_size; /**< size of the whole body, the same in every chunk */
+  uint32_t sap;        /**< SAP of the responding service */
+  uint32_t chunk_size; /**< body bytes in this message, 1 to ACFG_RSP_CHUNK_MAX */
 } acfg_rsp_chunk_hdr;
 
 ACFG_STATIC_ASSERT(sizeof(acfg_rsp_chunk_hdr) == ACFG_RSP_CHUNK_HDR_SIZE,
@@ -35,17 +38,17 @@ ACFG_STATIC_ASSERT(offsetof(acfg_rsp_chunk_hdr, total_size) == 4, "total_size at
 ACFG_STATIC_ASSERT(offsetof(acfg_rsp_chunk_hdr, sap) == 8, "sap at 8");
 ACFG_STATIC_ASSERT(offsetof(acfg_rsp_chunk_hdr, chunk_size) == 12, "chunk_size at 12");
 
-/* The message transport's handle and message (platform/msg.h). */
+/** The message transport's handle and message (platform/msg.h). */
 struct msg_handle;
 struct msg;
 
 ACFG_BEGIN_DECLS
 
-/* Stores status as the first word of the tree's response body; the last value set before
+/** Stores status as the first word of the tree's response body; the last value set before
  * acfg_respond() counts, 0 if none was set. A null hdl is ignored. */
 ACFG_EXPORT void acfg_set_response_status(acfg_service_info *hdl, uint32_t status);
 
-/* Checks handle and msg, then sizes and encodes the tree hdl, sends its body to the
+/** Checks handle and msg, then sizes and encodes the tree hdl, sends its body to the
  * requester of msg, received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes, and
  * releases the tree once the last chunk has gone (the release traces nothing).
  * Returns 0 when every chunk was sent;

@@ -1,4 +1,5 @@
-/* Reuse cache: the emptied records, tables and strings of released trees, and the working
+/** @file
+ * Reuse cache: the emptied records, tables and strings of released trees, and the working
  * room of the passes, kept for the next trees on the same thread.
  *
  * Building a tree allocates, for every element, its record, three hash tables and a text
@@ -28,21 +29,22 @@
 
 #include "acfg/export.h"
 
+/** Bytes that each thread's cache holds at most until acfg_reuse_cache_limit_set(). */
 #define ACFG_REUSE_CACHE_LIMIT_DEFAULT (16u * 1024u * 1024u)
 
 ACFG_BEGIN_DECLS
 
-/* Sets the limit of every thread's cache, in bytes; 0 disables the cache. The calling
+/** Sets the limit of every thread's cache, in bytes; 0 disables the cache. The calling
  * thread's cache is emptied at once when it holds more than the new limit. Another
  * thread's cache that holds more keeps it until that thread's next release, which first
  * frees it all and then keeps what fits the new limit. */
 ACFG_EXPORT void acfg_reuse_cache_limit_set(size_t bytes);
 
-/* Frees everything the calling thread's cache holds, the passes' room included; the cache
+/** Frees everything the calling thread's cache holds, the passes' room included; the cache
  * stays enabled. */
 ACFG_EXPORT void acfg_reuse_cache_empty(void);
 
-/* Bytes the calling thread's cache holds: its records, tables and texts with their
+/** Bytes the calling thread's cache holds: its records, tables and texts with their
  * characters, and the passes' room. */
 ACFG_EXPORT size_t acfg_reuse_cache_bytes(void);
 

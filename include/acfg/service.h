@@ -1,4 +1,5 @@
-/* Service entry: start-up, the hand-off of generation requests to the service's own
+/** @file
+ * Service entry: start-up, the hand-off of generation requests to the service's own
  * generator, and the static generator table that can withhold them from it. ("Dispatch"
  * in this library means only the running of generators in other libraries,
  * acfg/dispatch.h.)
@@ -23,17 +24,17 @@
 #include "acfg/request.h"
 #include "acfg/status.h"
 
-/* The symbol name under which a service defines its generator. */
+/** The symbol name under which a service defines its generator. */
 #define ACFG_GEN_HOOK_SYMBOL "acfgcb_cfg_gen"
 
-/* The generator: called with the message handle the request came in on, the request and
+/** The generator: called with the message handle the request came in on, the request and
  * the service's own value given to acfg_process_msg(). Its result is ignored. It answers
  * with acfg_respond(); the library never answers by itself. */
 typedef int32_t (*acfg_cfg_gen_fn)(struct msg_handle *handle, struct msg *msg, uintptr_t ctx);
 
 ACFG_BEGIN_DECLS
 
-/* The service's generator, defined by the service with exactly this signature: a
+/** The service's generator, defined by the service with exactly this signature: a
  * definition of another type does not compile. A misspelt definition is diagnosed by
  * -Wmissing-prototypes (C) or -Wmissing-declarations (C++), for want of this declaration,
  * and acfg_service() of the CMake package makes either an error. Default visibility, so
@@ -45,21 +46,23 @@ ACFG_END_DECLS
 
 /* ---- Static generator table -------------------------------------------------------- */
 
-/* Row flags: the service's own generator does not answer requests of cfg_type 1
+/** @{ */
+/** Row flags: the service's own generator does not answer requests of cfg_type 1
  * (ACFG_CFG_CB_NO_TYPE1), or of cfg_type 2 (ACFG_CFG_CB_TYPE2_ELSEWHERE without
  * ACFG_CFG_CB_TYPE2_OWN). */
 #define ACFG_CFG_CB_TYPE2_OWN 0x1u
 #define ACFG_CFG_CB_TYPE2_ELSEWHERE 0x2u
 #define ACFG_CFG_CB_NO_TYPE1 0x4u
+/** @} */
 
-/* One row of the static generator table (268 bytes): a service whose generator lives in
+/** One row of the static generator table (268 bytes): a service whose generator lives in
  * another shared library. */
 typedef struct acfg_cfg_cb_entry {
-  uint32_t comp_id;
-  uint32_t sap;        /* key of acfg_cfg_cb_table_search_by_sap() */
-  char func_name[128]; /* generator function */
-  char lib_name[128];  /* library that holds it */
-  uint32_t flags;      /* 0x4: no own generator for cfg_type 1; 0x2 without 0x1: none for type 2 */
+  uint32_t comp_id;    /**< component of the service; not read by the library */
+  uint32_t sap;        /**< key of acfg_cfg_cb_table_search_by_sap() */
+  char func_name[128]; /**< generator function */
+  char lib_name[128];  /**< library that holds it */
+  uint32_t flags; /**< 0x4: no own generator for cfg_type 1; 0x2 without 0x1: none for type 2 */
 } acfg_cfg_cb_entry;
 
 ACFG_STATIC_ASSERT(sizeof(acfg_cfg_cb_entry) == 268, "generator table row is 268 bytes");
@@ -67,27 +70,30 @@ ACFG_STATIC_ASSERT(offsetof(acfg_cfg_cb_entry, func_name) == 8, "func_name at 8"
 ACFG_STATIC_ASSERT(offsetof(acfg_cfg_cb_entry, lib_name) == 136, "lib_name at 136");
 ACFG_STATIC_ASSERT(offsetof(acfg_cfg_cb_entry, flags) == 264, "flags at 264");
 
+/** Rows of the library's own acfg_cfg_cb_table. */
 #define ACFG_CFG_CB_TABLE_ROWS 65
 
 ACFG_BEGIN_DECLS
 
-/* The table and its number of rows (ACFG_CFG_CB_TABLE_ROWS). The library reaches both by
+/** @{ */
+/** The table and its number of rows (ACFG_CFG_CB_TABLE_ROWS). The library reaches both by
  * dynamic symbol binding: a program that defines either name uses its own. A SAP may
  * occur in more than one row; the first one counts. */
 ACFG_EXPORT extern acfg_cfg_cb_entry acfg_cfg_cb_table[];
 ACFG_EXPORT extern int32_t acfg_cfg_cb_table_size;
+/** @} */
 
-/* Index of the first of the acfg_cfg_cb_table_size rows whose sap equals sap, or -1. */
+/** Index of the first of the acfg_cfg_cb_table_size rows whose sap equals sap, or -1. */
 ACFG_EXPORT int32_t acfg_cfg_cb_table_search_by_sap(uint32_t sap);
 
 /* ---- Service entry ------------------------------------------------------------------ */
 
-/* Start-up of a service: adds option bit 0x10 to the handle's options for ACFG_OPC_REQUEST
+/** Start-up of a service: adds option bit 0x10 to the handle's options for ACFG_OPC_REQUEST
  * (the result cut to 16 bits; a null handle is skipped) and makes *dbg_elem the debug
  * element of the library's traces (0 for a null dbg_elem). May be called again. */
 ACFG_EXPORT void acfg_srv_init(struct msg_handle *handle, const uint32_t *dbg_elem);
 
-/* Hands one received message to the library. Returns -1, doing nothing else, when msg is
+/** Hands one received message to the library. Returns -1, doing nothing else, when msg is
  * not a generation request (opcode ACFG_OPC_REQUEST): the message is the service's own
  * business. Otherwise returns 0, after calling the generator with (handle, msg, ctx)
  * unless there is none or the table row of the handle's SAP suppresses it for the

@@ -1,4 +1,5 @@
-/* Status codes of libacfg.
+/** @file
+ * Status codes of libacfg.
  *
  * Every operation that can fail returns an unsigned 32-bit status: 0 for success, else one
  * of the codes below. Errors of outside services (a failed send, a failed system manager
@@ -12,7 +13,7 @@
 
 #include "acfg/export.h"
 
-/* X(name, code, text): the one table from which the constants and their texts are made. */
+/** X(name, code, text): the one table from which the constants and their texts are made. */
 #define ACFG_STATUS_MAP(X)                                                                       \
   X(ACFG_OK, 0x00000000u, "success")                                                             \
   X(ACFG_E_RANGE, 0x405F0001u, "value out of range")                                             \
@@ -39,7 +40,7 @@
   X(ACFG_E_PYLD_ATTACH, 0x41D6001Fu, "payload codec: attach without handle, data or length")     \
   X(ACFG_E_PYLD_NULL, 0x41D60020u, "payload codec: null argument")
 
-/* Codes whose values callers and peers see cannot change, so two keep two meanings each,
+/** Codes whose values callers and peers see cannot change, so two keep two meanings each,
  * and each family's header says which it gives:
  *   ACFG_E_BAD_MESSAGE: a command message whose magic word is wrong (acfg/render.h,
  *     acfg/encode.h), and a required argument missing in the checkpoint and rollback
@@ -50,25 +51,26 @@
  * gives its own ACFG_E_PYLD_NULL (acfg/pyld.h), and the TLV checkpoint requests
  * ACFG_E_BAD_MESSAGE. */
 #define ACFG_STATUS_ENUM_ENTRY(name, code, text) name = code,
+/** The status codes, one constant per row of ACFG_STATUS_MAP. */
 enum acfg_status_code { ACFG_STATUS_MAP(ACFG_STATUS_ENUM_ENTRY) };
 #undef ACFG_STATUS_ENUM_ENTRY
 
-/* Base of the codes that carry an outside service's error number in their low 12 bits.
+/** Base of the codes that carry an outside service's error number in their low 12 bits.
  * These codes lie above the range of a C enumeration, so they are not in the table. */
 #define ACFG_E_ERRNO_BASE 0x805F0000u
-/* The base itself: an outside service failed without an error number the code can hold
+/** The base itself: an outside service failed without an error number the code can hold
  * (acfg_status_from_errno()); named "ACFG_E_ERRNO_UNKNOWN". */
 #define ACFG_E_ERRNO_UNKNOWN ACFG_E_ERRNO_BASE
 
 ACFG_BEGIN_DECLS
 
-/* (e & 0xFFF) | 0x805F0000: the status that reports error number e of an outside service,
+/** (e & 0xFFF) | 0x805F0000: the status that reports error number e of an outside service,
  * for e from 1 to 4095. Any other e (0, negative, or too large for the 12 bits) carries no
  * error number the code can hold: it gives ACFG_E_ERRNO_UNKNOWN, never a code that reads
  * as another error or as success. */
 ACFG_EXPORT uint32_t acfg_status_from_errno(int e);
 
-/* A text naming status: the table's text; for the errno family "error number N of an
+/** A text naming status: the table's text; for the errno family "error number N of an
  * outside service" followed by the system's text for N in parentheses, as in "error number
  * 111 of an outside service (Connection refused)", and for ACFG_E_ERRNO_UNKNOWN "an
  * outside service failed without a usable error number"; "unknown status" otherwise. Never null.
@@ -76,7 +78,7 @@ ACFG_EXPORT uint32_t acfg_status_from_errno(int e);
  * the calling thread until that thread's next call. */
 ACFG_EXPORT const char *acfg_status_str(uint32_t status);
 
-/* The symbolic name of status, a static text: the table's name ("ACFG_E_RANGE");
+/** The symbolic name of status, a static text: the table's name ("ACFG_E_RANGE");
  * "ACFG_E_ERRNO_UNKNOWN"; for the rest of the errno family the system's name of the error
  * number ("ECONNREFUSED"), or "ACFG_E_ERRNO_BASE" when the system has none; "unknown"
  * otherwise. Never null, safe

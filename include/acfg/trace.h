@@ -1,4 +1,5 @@
-/* Trace facility: the library's debug element and the event-history printer.
+/** @file
+ * Trace facility: the library's debug element and the event-history printer.
  *
  * A trace records one history event, ACFG_TRACE_EVENT, holding its debug element (a
  * 32-bit word) and then the formatted text with its terminator, when the debug facility
@@ -15,20 +16,20 @@
 
 #include "acfg/export.h"
 
-/* Event identifier of every trace record in the history. */
+/** Event identifier of every trace record in the history. */
 #define ACFG_TRACE_EVENT 0x730000u
-/* Longest text a history record keeps; longer messages are cut in the history only. */
+/** Longest text a history record keeps; longer messages are cut in the history only. */
 #define ACFG_TRACE_TEXT_MAX 511
 
 ACFG_BEGIN_DECLS
 
-/* The debug element of the library's traces; 0 until the service sets one. */
+/** The debug element of the library's traces; 0 until the service sets one. */
 ACFG_EXPORT extern uint32_t acfg_trcmux_dbg_elem;
 
-/* Sets acfg_trcmux_dbg_elem to elem; 0 skips the traces as said above. */
+/** Sets acfg_trcmux_dbg_elem to elem; 0 skips the traces as said above. */
 ACFG_EXPORT void acfg_trcmux_dbg_elem_set(uint32_t elem);
 
-/* Printer of one recorded event, called back by the debug facility. With a null text it
+/** Printer of one recorded event, called back by the debug facility. With a null text it
  * writes "NULL buffer pointer" and returns 1. Otherwise it prints the event's header
  * (dbg_hist_print_header(a5, name, a1, a3, a4)), then "  [text]" for event 0x510000 (top
  * bit ignored) or the line "Unknown Event" for any other, and returns 0. */

@@ -1,4 +1,5 @@
-/* Version of libacfg: the macros give the version of these headers, acfg_version_get()
+/** @file
+ * Version of libacfg: the macros give the version of these headers, acfg_version_get()
  * that of the library a program runs with.
  *
  * A release raises ACFG_VERSION_MINOR when it adds names or grows a record at its end,
@@ -13,33 +14,34 @@
 
 #include "acfg/export.h"
 
-#define ACFG_VERSION_MAJOR 1
-#define ACFG_VERSION_MINOR 1
-#define ACFG_VERSION_PATCH 0
+#define ACFG_VERSION_MAJOR 1 /**< the SONAME's number: changes break programs */
+#define ACFG_VERSION_MINOR 1 /**< rises with a release that adds names */
+#define ACFG_VERSION_PATCH 0 /**< rises with a release that only mends */
 
-/* The version as one number, 0x00MMNNPP: comparable with <, as ACFG_VERSION_AT_LEAST does. */
+/** major.minor.patch as one number, 0x00MMNNPP, comparable with < and >=. */
 #define ACFG_VERSION_NUMBER(major, minor, patch) \
   ((uint32_t)(((major) << 16) | ((minor) << 8) | (patch)))
+/** The version of these headers as one number. */
 #define ACFG_VERSION ACFG_VERSION_NUMBER(ACFG_VERSION_MAJOR, ACFG_VERSION_MINOR, ACFG_VERSION_PATCH)
 
-/* The version as text, "1.1.0". */
-#define ACFG_VERSION_STRINGIFY_(x) #x
-#define ACFG_VERSION_STRINGIFY(x) ACFG_VERSION_STRINGIFY_(x)
-#define ACFG_VERSION_STRING                  \
-  ACFG_VERSION_STRINGIFY(ACFG_VERSION_MAJOR) \
-  "." ACFG_VERSION_STRINGIFY(ACFG_VERSION_MINOR) "." ACFG_VERSION_STRINGIFY(ACFG_VERSION_PATCH)
+#define ACFG_VERSION_TEXT_(x) #x
+#define ACFG_VERSION_TEXT(x) ACFG_VERSION_TEXT_(x)
+/** The version of these headers as text, "1.1.0". */
+#define ACFG_VERSION_STRING             \
+  ACFG_VERSION_TEXT(ACFG_VERSION_MAJOR) \
+  "." ACFG_VERSION_TEXT(ACFG_VERSION_MINOR) "." ACFG_VERSION_TEXT(ACFG_VERSION_PATCH)
 
-/* True when these headers are of release major.minor.patch or a later one. */
+/** True when these headers are of release major.minor.patch or a later one. */
 #define ACFG_VERSION_AT_LEAST(major, minor, patch) \
   (ACFG_VERSION >= ACFG_VERSION_NUMBER(major, minor, patch))
 
 ACFG_BEGIN_DECLS
 
-/* ACFG_VERSION of the library the program runs with, which may be later than the headers
+/** ACFG_VERSION of the library the program runs with, which may be later than the headers
  * it was built with. */
 ACFG_EXPORT uint32_t acfg_version_get(void);
 
-/* ACFG_VERSION_STRING of the library the program runs with; a static text. */
+/** ACFG_VERSION_STRING of the library the program runs with; a static text. */
 ACFG_EXPORT const char *acfg_version_str_get(void);
 
 ACFG_END_DECLS

@@ -117,16 +117,18 @@ TEST_F(Packages, RuntimeHoldsTheSharedLibrariesStripped) {
   EXPECT_TRUE(ddebs_.contains("libacfg1-dbgsym"));
 }
 
-TEST_F(Packages, DevHoldsHeadersLinksAndBuildFiles) {
+TEST_F(Packages, DevHoldsHeadersLinksBuildFilesAndTheManual) {
   fs::path prefix = unpack("libacfg-dev");
   const std::string lib = ACFG_LIBDIR;
   expect_files(prefix,
-               {"include/acfg/acfg.h", "include/acfg/receive.h", "include/acfg/platform/msg.h",
-                lib + "/libacfg.so", lib + "/cmake/acfg/acfgConfig.cmake",
-                lib + "/cmake/acfg/acfgService.cmake", lib + "/cmake/acfg/acfgTargets.cmake",
-                lib + "/pkgconfig/acfg.pc"},
-               {lib + "/libacfg.so.1", "bin/acfgctl"});
+               {"include/acfg/acfg.h", "include/acfg/acfg.hpp", "include/acfg/receive.h",
+                "include/acfg/platform/msg.h", lib + "/libacfg.so",
+                lib + "/cmake/acfg/acfgConfig.cmake", lib + "/cmake/acfg/acfgService.cmake",
+                lib + "/cmake/acfg/acfgTargets.cmake", lib + "/pkgconfig/acfg.pc",
+                "share/man/man3/respond.h.3.gz", "share/man/man3/acfg_respond.3.gz"},
+               {lib + "/libacfg.so.1", "bin/acfgctl", "share/doc/acfg/html"});
   EXPECT_EQ(fs::read_symlink(prefix / lib / "libacfg.so"), "libacfg.so.1");
+  EXPECT_EQ(fs::read_symlink(prefix / "share/man/man3/acfg_respond.3.gz"), "respond.h.3.gz");
   EXPECT_NE(field("libacfg-dev", "Depends").find("libacfg1 (= " ACFG_VERSION ")"),
             std::string::npos);
 }
@@ -207,6 +209,11 @@ TEST_F(Packages, InstalledWithDpkgTheyRunAndBuildTheExamples) {
                               build.string() + " " + example + " " + sap);
     EXPECT_EQ(check.status, 0) << check.out;
   }
+
+  const Outcome manual =
+      run("MANPAGER=cat man -M " + (prefix / "share/man").string() + " acfg_respond");
+  EXPECT_EQ(manual.status, 0) << manual.out;
+  EXPECT_NE(manual.out.find("acfg_respond"), std::string::npos) << manual.out;
 }
 
 }  // namespace
