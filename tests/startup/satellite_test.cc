@@ -32,14 +32,32 @@ std::vector<LogLine> g_syslog;
 
 }  // namespace
 
+namespace {
+
+__attribute__((format(printf, 2, 0))) void syslog_keep(int priority, const char *format,
+                                                       va_list args) {
+  char text[8192];
+  std::vsnprintf(text, sizeof text, format, args);
+  g_syslog.push_back({priority, text});
+}
+
+}  // namespace
+
+// The library calls syslog(), or __syslog_chk() where it is built with fortified calls.
 extern "C" __attribute__((visibility("default"))) void syslog(int priority, const char *format,
                                                               ...) {
-  char text[8192];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  syslog_keep(priority, format, args);
   va_end(args);
-  g_syslog.push_back({priority, text});
+}
+
+extern "C" __attribute__((visibility("default"))) void __syslog_chk(int priority, int,
+                                                                    const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  syslog_keep(priority, format, args);
+  va_end(args);
 }
 
 extern "C" __attribute__((visibility("default"))) int dbg_hist_check(uint32_t, uint32_t elem) {
