@@ -44,8 +44,15 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libacfg1)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-# The loader's cache is refreshed by the ldconfig trigger.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+# The loader's cache is refreshed by the ldconfig trigger. The symbols file, made from
+# the export maps, gives each name the release that added it, so that a program packaged
+# against libacfg1 depends on the oldest release that has every name it uses.
+include(${PROJECT_SOURCE_DIR}/cmake/debian/symbols.cmake)
+acfg_symbols_file(${PROJECT_BINARY_DIR}/debian/symbols
+  libacfg.so.${PROJECT_VERSION_MAJOR}=${PROJECT_SOURCE_DIR}/src/acfg.map
+  libacfgplatform.so.${PROJECT_VERSION_MAJOR}=${PROJECT_SOURCE_DIR}/src/platform/acfgplatform.map)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers
+    ${PROJECT_BINARY_DIR}/debian/symbols)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "configuration-text runtime of switch services
 libacfg is the shared library that every configurable service of the switch
 links: it recognises a configuration generation request, lets the service's
