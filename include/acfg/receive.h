@@ -33,12 +33,14 @@
 #include <stdint.h>
 
 #include "acfg/export.h"
+#include "acfg/respond.h"
 #include "acfg/status.h"
 
 /* ---- Reassembly ------------------------------------------------------------------------ */
 
-/** Largest body that acfg_rsp_reasm_init() accepts when given a limit of 0: 64 MiB. */
-#define ACFG_RSP_BODY_MAX_DEFAULT (64u * 1024u * 1024u)
+/** Largest body that acfg_rsp_reasm_init() accepts when given a limit of 0: the 64 MiB of
+ * ACFG_RSP_BODY_MAX, the largest a service sends. */
+#define ACFG_RSP_BODY_MAX_DEFAULT ACFG_RSP_BODY_MAX
 
 /** The reassembly of one response. The caller owns the record (on its stack or anywhere);
  * its fields are the library's and are read only through the operations below. */
@@ -64,9 +66,9 @@ ACFG_EXPORT void acfg_rsp_reasm_init(acfg_rsp_reasm *r, uint32_t limit);
  *   ACFG_E_RSP_TRUNCATED  the payload is null, shorter than the 16-byte header, or
  *                         shorter than header and chunk_size;
  *   ACFG_E_RSP_SIZE       chunk_size is 0 or above ACFG_RSP_CHUNK_MAX; the payload is
- *                         longer than header and chunk; total_size is below 8, above the
- *                         limit, or differs from the first chunk's; the chunk runs past
- *                         total_size;
+ *                         longer than header and chunk; total_size is below 8 or differs
+ *                         from the first chunk's; the chunk runs past total_size;
+ *   ACFG_E_RSP_TOO_LARGE  total_size is above the limit: nothing is allocated;
  *   ACFG_E_RSP_ORDER      is_last is set on a chunk that does not end the body, or clear
  *                         on the one that does, or is neither 0 nor 1; the sap differs
  *                         from the first chunk's;

@@ -17,6 +17,10 @@
 #include "acfg/export.h"
 #include "acfg/status.h"
 
+/** The largest body that a requester accepts unless it sets another limit (acfg/receive.h),
+ * and so the largest that acfg_respond() sends: 64 MiB. */
+#define ACFG_RSP_BODY_MAX (64u * 1024u * 1024u)
+
 /** @{ */
 /** Most body bytes in one response message, and the room its header takes. */
 #define ACFG_RSP_CHUNK_MAX 51200u
@@ -52,8 +56,11 @@ ACFG_EXPORT void acfg_set_response_status(acfg_service_info *hdl, uint32_t statu
  * requester of msg, received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes, and
  * releases the tree once the last chunk has gone (the release traces nothing).
  * Returns 0 when every chunk was sent;
- *   ACFG_E_NOMEM when the send buffer cannot be allocated (or the body would not fit in
- *     one): nothing is sent and the tree stays the caller's;
+ *   ACFG_E_NOMEM when the send buffer cannot be allocated: nothing is sent and the tree
+ *     stays the caller's;
+ *   ACFG_E_TOO_LARGE, with one line on the error stream, when the body would exceed
+ *     ACFG_RSP_BODY_MAX, which requesters refuse: nothing is sent (the requester waits
+ *     until it gives up) and the tree is released;
  *   ACFG_E_INVALID for a null hdl (nothing is sent), or when msg is null or its payload
  *     is shorter than its 4-byte reply SAP: nothing is encoded or sent, and the tree is
  *     released;

@@ -29,12 +29,15 @@
   X(ACFG_E_NO_MSG_HANDLE, 0x405F0012u, "no message handle of the transport")                     \
   X(ACFG_E_MISUSE, 0x405F0013u, "the tree was answered or released already")                     \
   X(ACFG_E_BUSY, 0x405F0014u, "another command rendering is running in this process")            \
+  X(ACFG_E_TOO_LARGE, 0x405F0015u, "the answer is larger than the 64 MiB a requester accepts")   \
   X(ACFG_E_RSP_OPCODE, 0x405F0020u, "response: not a configuration response message")            \
   X(ACFG_E_RSP_TRUNCATED, 0x405F0021u, "response: message shorter than its header or chunk")     \
   X(ACFG_E_RSP_SIZE, 0x405F0022u, "response: chunk or total size out of bounds or inconsistent") \
   X(ACFG_E_RSP_ORDER, 0x405F0023u, "response: chunk out of order, or after the last one")        \
   X(ACFG_E_RSP_INCOMPLETE, 0x405F0024u, "response: the stream ended before its last chunk")      \
   X(ACFG_E_RSP_MALFORMED, 0x405F0025u, "response: malformed record in the body")                 \
+  X(ACFG_E_RSP_TOO_LARGE, 0x405F0026u,                                                           \
+    "response: the body is larger than the requester accepts (64 MiB unless it set a limit)")    \
   X(ACFG_E_SHELL, 0x40540001u, "the shell command of a startup capture failed")                  \
   X(ACFG_E_NO_SAVED_CFG, 0x40540025u, "the saved configuration file does not exist")             \
   X(ACFG_E_PYLD_ATTACH, 0x41D6001Fu, "payload codec: attach without handle, data or length")     \

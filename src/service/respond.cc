@@ -21,6 +21,7 @@
 #include "acfg/respond.h"
 #include "elem/tree_watch.h"
 #include "platform/msg.h"
+#include "trace/diag.h"
 #include "trace/trace.h"
 
 namespace {
@@ -97,9 +98,16 @@ uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t 
     return ACFG_E_INVALID;
   }
   const uint32_t bound = acfg_service_info_tlv_size_get(hdl);
-  // Sizes travel as signed 32-bit counts in traces and transports; a larger body, or one
-  // whose buffer size would wrap, cannot be sent.
-  if (bound > INT32_MAX - ACFG_RSP_BODY_HEAD_SIZE - ACFG_RSP_CHUNK_HDR_SIZE) return ACFG_E_NOMEM;
+  // A requester refuses a larger body at its first chunk: it is not sent at all.
+  if (bound > ACFG_RSP_BODY_MAX - ACFG_RSP_BODY_HEAD_SIZE) {
+    acfg::diag_err(
+        "acfg: the answer to a request on SAP %u is not sent: its body of %llu bytes is larger "
+        "than the %u bytes (64 MiB) that a requester accepts (ACFG_E_TOO_LARGE)\n",
+        msg_sap_get(handle), static_cast<unsigned long long>(bound) + ACFG_RSP_BODY_HEAD_SIZE,
+        ACFG_RSP_BODY_MAX);
+    acfg_service_info_cleanup(hdl);
+    return ACFG_E_TOO_LARGE;
+  }
   const uint32_t total = bound + ACFG_RSP_BODY_HEAD_SIZE;
   SendBuffer buffer(static_cast<unsigned char *>(std::malloc(total + ACFG_RSP_CHUNK_HDR_SIZE)));
   if (buffer == nullptr) return ACFG_E_NOMEM;

@@ -16,7 +16,8 @@ uint32_t chunk_check(const acfg_rsp_reasm &r, const acfg_rsp_chunk_hdr &h, uint3
   if (length - ACFG_RSP_CHUNK_HDR_SIZE < h.chunk_size) return ACFG_E_RSP_TRUNCATED;
   if (length - ACFG_RSP_CHUNK_HDR_SIZE > h.chunk_size) return ACFG_E_RSP_SIZE;
   if (r.body == nullptr) {
-    if (h.total_size < ACFG_RSP_BODY_HEAD_SIZE || h.total_size > r.limit) return ACFG_E_RSP_SIZE;
+    if (h.total_size < ACFG_RSP_BODY_HEAD_SIZE) return ACFG_E_RSP_SIZE;
+    if (h.total_size > r.limit) return ACFG_E_RSP_TOO_LARGE;
   } else {
     if (h.total_size != r.total_size) return ACFG_E_RSP_SIZE;
     if (h.sap != r.sap) return ACFG_E_RSP_ORDER;

@@ -16,6 +16,7 @@
 #include "acfg/request.h"
 #include "acfg/respond.h"
 #include "platform/msg.h"
+#include "support/diag_capture.h"
 #include "support/received_body.h"
 #include "support/seams.h"
 #include "support/traces.h"
@@ -255,15 +256,30 @@ TEST_F(RespondTest, NullTreeIsRefused) {
   EXPECT_TRUE(sent.empty());
 }
 
-// A body that cannot be sent in one buffer is refused before anything is encoded; the
-// tree is still the caller's.
-TEST_F(RespondTest, BodyTooLargeLeavesTheTreeToTheCaller) {
-  Tree tree = tree_of_body_size(100);
-  bound_slack = 0x7FFFFFF0u;
-  EXPECT_EQ(acfg_respond(tree.get(), service_, request_), ACFG_E_NOMEM);
-  EXPECT_TRUE(sent.empty());
-  ASSERT_NE(tree->elems, nullptr);
-  EXPECT_EQ(tree->elems->text->len, 100u - 8 - 28 - 9);
+// A body larger than requesters accept is refused before anything is allocated or sent,
+// named by its status and by one line with its size and the limit; the tree is released.
+TEST_F(RespondTest, BodyAboveTheLimitIsRefusedAndNamed) {
+  struct Case {
+    uint32_t slack;
+    const char *size;
+  };
+  // The tree's body is 100 bytes; the slack widens the bound to just past the limit, and to
+  // a size no buffer could hold.
+  const Case cases[] = {{ACFG_RSP_BODY_MAX - 100 + 1, "67108865"}, {0x7FFFFFF0u, "2147483732"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size);
+    Tree tree = tree_of_body_size(100);
+    bound_slack = c.slack;
+    DiagCapture diag;
+    EXPECT_EQ(acfg_respond(tree.release(), service_, request_), ACFG_E_TOO_LARGE);
+    EXPECT_EQ(diag.err(), std::string("acfg: the answer to a request on SAP 3001 is not sent: its "
+                                      "body of ") +
+                              c.size +
+                              " bytes is larger than the 67108864 bytes (64 MiB) that a "
+                              "requester accepts (ACFG_E_TOO_LARGE)\n");
+    EXPECT_TRUE(sent.empty());
+  }
+  EXPECT_STREQ(acfg_status_name(ACFG_E_TOO_LARGE), "ACFG_E_TOO_LARGE");
 }
 
 }  // namespace

@@ -241,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                "byte 0: response: chunk out of order, or after the last one"},
         Damage{"ChunkSizeHuge", false, [](std::string &s) { set_word(s, 12, 0xFFFFFFF0u); },
                "byte 0: response: chunk or total size out of bounds or inconsistent"},
+        // A service of another make may send more than a requester accepts: named, limit and all.
+        Damage{"TotalSizeAboveTheLimit", false, [](std::string &s) { set_word(s, 4, 70000000); },
+               "byte 0: response: the body is larger than the requester accepts (64 MiB unless it "
+               "set a limit)"},
         Damage{"TotalSizeChanges", false, [](std::string &s) { set_word(s, 51216 + 4, 99); },
                "byte 51216: response: chunk or total size out of bounds or inconsistent"},
         Damage{"BodyLengthWordLies", true, [](std::string &s) { set_word(s, 4, 0x7FFFFFF0); },

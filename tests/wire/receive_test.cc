@@ -129,7 +129,7 @@ TEST_F(ReasmTest, TotalAboveTheLimitIsRefusedBeforeAllocating) {
   const Bytes first = stream_of(body_)[0];
   EXPECT_EQ(acfg_rsp_reasm_chunk_add(&limited, ACFG_OPC_RESPONSE, first.data(),
                                      static_cast<uint32_t>(first.size())),
-            ACFG_E_RSP_SIZE);
+            ACFG_E_RSP_TOO_LARGE);
   EXPECT_EQ(limited.body, nullptr);
   acfg_rsp_reasm_cleanup(&limited);
 }
