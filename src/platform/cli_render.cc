@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/cli.h"
+#include "util/address.h"
 
 uint32_t cli_debug_flags = 0;
 GString *cli_out_str = nullptr;
@@ -17,10 +18,6 @@ uint32_t cli_sr_cmds_count = 0;
 cli_tlv_state cli_tlv_vars = {0, 0};
 
 namespace {
-
-uintptr_t address(const void *p) {
-  return reinterpret_cast<uintptr_t>(p);
-}
 
 int refuse(int e) {
   errno = e;
@@ -78,7 +75,7 @@ int cli_show_run_opt_cr(const void *message, uint32_t option) {
   if (message == nullptr) return refuse(EINVAL);
   const auto *rx = static_cast<const cli_rx_hdr *>(message);
   const auto *msg = reinterpret_cast<const cli_msg_hdr *>(rx + 1);
-  if (rx->magic != address(rx) + CLI_MAGIC || msg->magic != address(msg) + CLI_MAGIC)
+  if (rx->magic != acfg::address(rx) + CLI_MAGIC || msg->magic != acfg::address(msg) + CLI_MAGIC)
     return refuse(EBADMSG);
   const uint32_t len = msg->length;
   if (len < CLI_MSG_HDR_LEN || len > CLI_MSG_MAX) return refuse(EBADMSG);

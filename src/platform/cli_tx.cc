@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cli.h"
+#include "util/address.h"
 
 uintptr_t cli_queue = 0;
 
@@ -14,10 +15,6 @@ cli_tx_hdr *tx_hdr(void *block) {
 
 cli_msg_hdr *tx_msg(void *block) {
   return reinterpret_cast<cli_msg_hdr *>(static_cast<unsigned char *>(block) + CLI_TX_HDR_LEN);
-}
-
-uintptr_t address(const void *p) {
-  return reinterpret_cast<uintptr_t>(p);
 }
 
 }  // namespace
@@ -33,7 +30,7 @@ void *cli_rsp_init(const void *request, void *block, uint32_t size) {
   std::memset(block, 0, CLI_TX_HDR_LEN + CLI_MSG_HDR_LEN);
   cli_tx_hdr *const hdr = tx_hdr(block);
   cli_msg_hdr *const msg = tx_msg(block);
-  hdr->start = address(msg);
+  hdr->start = acfg::address(msg);
   hdr->end = hdr->start + CLI_MSG_HDR_LEN;
   hdr->capacity = size;
   hdr->last_depth = CLI_DEPTH_NONE;
@@ -63,7 +60,7 @@ int cli_tx_cmd_add(void *tx, uint32_t depth, const char *text) {
     return -1;
   }
   const size_t rec_len = sizeof(cli_cmd_rec) + ((n + 1 + 3) & ~size_t{3});
-  const uintptr_t limit = address(tx) + hdr->capacity;
+  const uintptr_t limit = acfg::address(tx) + hdr->capacity;
   if (hdr->end > limit || rec_len > limit - hdr->end) {
     errno = ENOSPC;
     return -1;

@@ -7,12 +7,9 @@
 #include "acfg/trace.h"
 #include "render/cmd_msg.h"
 #include "trace/trace.h"
+#include "util/address.h"
 
 namespace {
-
-uintptr_t address(const void *p) {
-  return reinterpret_cast<uintptr_t>(p);
-}
 
 cli_tx_hdr *tx_block(acfg_tlv_hdl *hdl) {
   return reinterpret_cast<cli_tx_hdr *>(hdl->rx.tx);
@@ -56,9 +53,9 @@ uint32_t tx_stamp(acfg_tlv_hdl *hdl) {
 }
 
 void localise(cli_rx_hdr *rx) {
-  rx->magic = address(rx) + ACFG_TLV_MAGIC;
+  rx->magic = acfg::address(rx) + ACFG_TLV_MAGIC;
   auto *const msg = reinterpret_cast<cli_msg_hdr *>(rx + 1);
-  msg->magic += address(msg);
+  msg->magic += acfg::address(msg);
 }
 
 void render_copy_fill(void *buffer, const void *message, uint32_t len) {

@@ -6,16 +6,9 @@
 #include <memory>
 
 #include "platform/cli.h"
+#include "util/address.h"
 
 namespace acfgctl {
-namespace {
-
-uintptr_t address(const void *p) {
-  return reinterpret_cast<uintptr_t>(p);
-}
-
-}  // namespace
-
 std::optional<std::string> render_message(std::span<const uint8_t> message) {
   if (message.size() < CLI_MSG_HDR_LEN || message.size() > CLI_MSG_MAX) return std::nullopt;
   uint32_t length;
@@ -30,12 +23,12 @@ std::optional<std::string> render_message(std::span<const uint8_t> message) {
   if (!copy) return std::nullopt;
   auto *rx = reinterpret_cast<cli_rx_hdr *>(copy.get());
   std::memset(rx, 0, CLI_RX_HDR_LEN);
-  rx->magic = address(rx) + CLI_MAGIC;
+  rx->magic = acfg::address(rx) + CLI_MAGIC;
   uint8_t *body = copy.get() + CLI_RX_HDR_LEN;
   std::memcpy(body, message.data(), message.size());
   uintptr_t magic;
   std::memcpy(&magic, body + offsetof(cli_msg_hdr, magic), sizeof magic);
-  magic += address(body);
+  magic += acfg::address(body);
   std::memcpy(body + offsetof(cli_msg_hdr, magic), &magic, sizeof magic);
 
   int result = cli_show_run_opt_cr(rx, 0);
