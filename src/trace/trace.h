@@ -8,8 +8,8 @@
 // A trace records the formatted text (cut to 511 characters) as a history event when the
 // debug facility asks for it, then hands the format and the arguments themselves to
 // dbg_print when the element is 0 or has debugging on. The format is always a literal of
-// the library's own; outside text is only ever an argument. Arguments are evaluated twice,
-// so they must be free of side effects.
+// the library's own; outside text is only ever an argument. Each argument is evaluated
+// once, when the trace runs, and its value goes to both.
 #ifndef ACFG_SRC_TRACE_TRACE_H
 #define ACFG_SRC_TRACE_TRACE_H
 
@@ -33,14 +33,28 @@ inline bool trace_on() {
   return acfg_trcmux_dbg_elem != 0;
 }
 
+// Never called: the trace macros name it in an unevaluated operand, so that the compiler
+// checks each call site's format against its arguments.
+int trace_format_check(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// One trace for elem: the history record, then the debug line, from the same argument
+// values.
+#pragma GCC diagnostic push
+// The format is checked at the call site, through trace_format_check.
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+template <typename... Args>
+void trace_emit(uint32_t elem, const char *format, Args... args) {
+  trace_record(elem, format, args...);
+  if (trace_prints(elem)) dbg_print(1, dbg_module_name, 0, format, args...);
+}
+#pragma GCC diagnostic pop
+
 }  // namespace acfg
 
-#define acfg_trace_elem_unguarded(elem, ...)                                                   \
-  do {                                                                                         \
-    const uint32_t acfg_trace_elem_ = (elem);                                                  \
-    ::acfg::trace_record(acfg_trace_elem_, __VA_ARGS__);                                       \
-    if (::acfg::trace_prints(acfg_trace_elem_)) dbg_print(1, dbg_module_name, 0, __VA_ARGS__); \
-  } while (0)
+#define acfg_trace_elem_unguarded(elem, ...)                           \
+  (static_cast<void>(sizeof(::acfg::trace_format_check(__VA_ARGS__))), \
+   ::acfg::trace_emit((elem), __VA_ARGS__))
 
 #define acfg_trace_elem(elem, ...)                                                         \
   do {                                                                                     \

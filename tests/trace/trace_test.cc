@@ -86,6 +86,20 @@ TEST_F(TraceTest, RecordsTextAndPrintsWhenDebugOn) {
   EXPECT_EQ(event.length, 4 + event.text.size() + 1);
 }
 
+// The record and the line come from one evaluation of each argument: a side effect in an
+// argument happens once, and both show the same value.
+TEST_F(TraceTest, EachArgumentIsEvaluatedOnceForRecordAndLine) {
+  const uint32_t elem = dbg_elem_create("once");
+  dbg_elem_flags_set(elem, 1);
+  acfg_trcmux_dbg_elem_set(elem);
+  int calls = 0;
+  testing::internal::CaptureStderr();
+  acfg_trace("ACFG: call %d", ++calls);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "acfg: ACFG: call 1\n");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(last_event().text, "ACFG: call 1");
+}
+
 TEST_F(TraceTest, LongTextIsCutInTheHistoryOnly) {
   const uint32_t elem = dbg_elem_create("long");
   acfg_trcmux_dbg_elem_set(elem);
