@@ -36,6 +36,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # build has them. The shared-library dependencies are found by dpkg-shlibdeps (dpkg-dev),
 # and libacfg1 gets a shlibs file, so that programs packaged against it depend on it.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/strip_comment.cmake)
+set(CPACK_ACFG_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     ${PROJECT_BINARY_DIR}/src ${PROJECT_BINARY_DIR}/src/platform)

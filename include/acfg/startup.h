@@ -128,22 +128,24 @@ ACFG_EXPORT char *acfg_startup_cfg_bin_dir_get(void);
 /** An interface-name buffer exported for the services; the library never uses it. */
 ACFG_EXPORT extern char intf_name[64];
 
-/** "<dst_dir>/zeb_id_<zeb_id>.cfg" in a static 4096-byte buffer overwritten by each call;
- * null when dst_dir is null, zeb_id lies outside 101 to 199, or the name would not fit. */
+/** The satellite's file name, dst_dir followed by "/zeb_id_", zeb_id in decimal and ".cfg"
+ * ("/cfg/zeb_id_101.cfg"), in a static 4096-byte buffer overwritten by each call; null
+ * when dst_dir is null, zeb_id lies outside 101 to 199, or the name would not fit. */
 ACFG_EXPORT char *acfg_get_zeb_config_uri(int32_t zeb_id, const char *dst_dir);
 
 /** Copies the interface sections of satellite zeb_id from the configuration file src_path
  * into the satellite's file in dst_dir, created or truncated (ACFG_ZEB_WRITE_TRUNCATE) or
  * appended to (ACFG_ZEB_WRITE_APPEND); the file is opened only when a section is found.
- * A section is a line holding "<zeb_id>/1/" and "interface", with the lines after it that
- * are indented by two blanks or hold "<zeb_id>/1/"; empty lines are skipped and a newline
- * closes each section. Returns 0, or ACFG_E_INVALID when a path is null or relative, the
- * source does not open (logged to syslog), the number is invalid, the satellite file does
- * not open (any other write mode; traced and logged) or cannot be written completely. */
+ * A section is a line holding zeb_id followed by "/1/" ("101/1/") and "interface", with
+ * the lines after it that are indented by two blanks or hold that text; empty lines are
+ * skipped and a newline closes each section. Returns 0, or ACFG_E_INVALID when a path is
+ * null or relative, the source does not open (logged to syslog), the number is invalid,
+ * the satellite file does not open (any other write mode; traced and logged) or cannot be
+ * written completely. */
 ACFG_EXPORT uint32_t acfg_parse_zeb_config(int32_t zeb_id, const char *src_path,
                                            const char *dst_dir, int32_t write_mode);
 
-/** Splits src_path for every satellite 101 to 199 named by a "  zeb associate <n>" line,
+/** Splits src_path for every satellite 101 to 199 named by a "  zeb associate N" line,
  * in ascending order, going on past satellites that fail (each failure is traced).
  * Returns the status of the last split, 0 when no satellite is associated, or
  * ACFG_E_INVALID when a path is null or relative or the source does not open. */

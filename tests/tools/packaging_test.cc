@@ -117,6 +117,20 @@ TEST_F(Packages, RuntimeHoldsTheSharedLibrariesStripped) {
   EXPECT_TRUE(ddebs_.contains("libacfg1-dbgsym"));
 }
 
+// The symbols file names exactly what the libraries export, each name with a release: as
+// dpkg-gensymbols compares them, failing on any difference (-c4).
+TEST_F(Packages, SymbolsFileListsEveryExportedNameWithItsRelease) {
+  const fs::path prefix = unpack("libacfg1");
+  const fs::path control = *scratch_ / "control-libacfg1";
+  ASSERT_EQ(run("dpkg-deb -e " + debs_["libacfg1"] + " " + control.string()).status, 0);
+  const fs::path lib = prefix / ACFG_LIBDIR;
+  const Outcome check = run(
+      "dpkg-gensymbols -plibacfg1 -v" ACFG_VERSION " -P" + (*scratch_ / "root-libacfg1").string() +
+      " -e" + (lib / "libacfg.so.1").string() + " -e" + (lib / "libacfgplatform.so.1").string() +
+      " -I" + (control / "symbols").string() + " -O/dev/null -c4 2>&1");
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
 TEST_F(Packages, DevHoldsHeadersLinksBuildFilesAndTheManual) {
   fs::path prefix = unpack("libacfg-dev");
   const std::string lib = ACFG_LIBDIR;
@@ -166,7 +180,7 @@ TEST_F(Packages, LintianFindsNothingUnexplained) {
   // Tags on standard output; the note about running as root goes to standard error. Tags
   // that a package explains are in its lintian overrides, which lintian then keeps quiet.
   const Outcome lintian =
-      run("lintian --fail-on error,warning,info" + debs + " 2>/dev/null", false);
+      run("lintian -I --fail-on error,warning,info" + debs + " 2>/dev/null", false);
   EXPECT_EQ(lintian.status, 0) << lintian.out;
   EXPECT_EQ(lintian.out, "");
 }
