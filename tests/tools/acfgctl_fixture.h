@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,17 @@ struct Outcome {
 inline std::string slurp(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text of a gzip file, as the installed manual page is.
+inline std::string unzipped(const std::string &path) {
+  std::string text;
+  FILE *pipe = popen(("gzip -dc " + path).c_str(), "r");
+  if (pipe == nullptr) return text;
+  char block[4096];
+  while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) text.append(block, n);
+  EXPECT_EQ(pclose(pipe), 0) << path;
+  return text;
 }
 
 // Starts the test service and waits until its SAP is bound; kills it when done.

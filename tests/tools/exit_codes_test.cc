@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -48,16 +47,6 @@ std::map<int, std::string> listed_in_manual(const std::string &page) {
   return listed;
 }
 
-std::string unzipped(const std::string &path) {
-  std::string text;
-  FILE *pipe = popen(("gzip -dc " + path).c_str(), "r");
-  if (pipe == nullptr) return text;
-  char block[4096];
-  while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) text.append(block, n);
-  EXPECT_EQ(pclose(pipe), 0) << path;
-  return text;
-}
-
 using ExitCodes = Acfgctl;
 
 TEST_F(ExitCodes, EveryHelpListsTheCodesOfItsCommandFromTheTable) {
@@ -95,12 +84,13 @@ TEST_F(ExitCodes, TheInstalledManualPageListsEveryCodeWithItsTexts) {
 }
 
 TEST(Manual, FillsItsSectionsAndRefusesAnUnknownOne) {
-  const std::string page = acfgctl::manual_page(".TH T 1\n.SH EXIT STATUS\n@exit-status@\nend\n");
+  const std::string page =
+      acfgctl::manual_page(".TH T 1\n.SH EXIT STATUS\n@exit-status@\nend\n", {});
   EXPECT_TRUE(page.starts_with(".TH T 1\n.SH EXIT STATUS\n.TP\n.B 0\nSuccess")) << page;
   EXPECT_TRUE(page.ends_with(".\nend\n")) << page;
   EXPECT_EQ(acfgctl::roff_text(".a\\b\n'c d.e"), "\\&.a\\eb\n\\&'c d.e");
   try {
-    acfgctl::manual_page("@options@\n");
+    acfgctl::manual_page("@options@\n", {});
     ADD_FAILURE() << "an unknown section was filled";
   } catch (const acfgctl::Failure &failure) {
     EXPECT_EQ(failure.exit, acfgctl::Exit::internal);

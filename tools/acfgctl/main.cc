@@ -22,6 +22,7 @@
 #include "interface_name.h"
 #include "manual.h"
 #include "number_list.h"
+#include "options.h"
 #include "output.h"
 #include "pattern.h"
 #include "printers.h"
@@ -67,102 +68,80 @@ CLI::Validator at_most(std::size_t length) {
       "");
 }
 
+// The option of the table (options.h) named name, bound to target: its names, value name
+// and help are the row's.
+template <typename T>
+CLI::Option *add(CLI::App &command, std::string_view name, T &target) {
+  const OptionRow &row = option_row(name);
+  return command.add_option(std::string(row.names), target, std::string(row.help))
+      ->type_name(std::string(row.value));
+}
+
+CLI::Option *add_flag(CLI::App &command, std::string_view name, bool &target) {
+  const OptionRow &row = option_row(name);
+  return command.add_flag(std::string(row.names), target, std::string(row.help));
+}
+
 void add_filter_options(CLI::App &command, Arguments &a) {
   Filters &f = a.filters;
-  command.add_option("--type", f.cfg_type, "Configuration type, 1 or 2")
-      ->check(CLI::IsMember({1, 2}))
-      ->default_val(1);
-  command.add_option("--vlan", a.vlans, "VLANs to generate for, as 1-10,20 (default: all)");
-  command.add_option("--vsan", a.vsans, "VSANs to generate for, as 1-10,20 (default: all)");
-  command.add_option("--ifindex", a.ifindexes,
-                     "Interfaces to generate for, as typed on the switch: eth1/1-4,1/10,Po5,"
-                     "Vlan10,20, or by index: 0x1000300c");
-  command.add_option("--exclude-sap", a.excluded_saps, "SAPs whose configuration is left out");
-  command.add_option("--display-type", f.display_type, "Display type");
-  command.add_option("--display-subtype", f.display_subtype, "Display subtype");
-  command.add_option("--properties", f.properties, "Property bits of the request");
-  command.add_option("--filter-mode", f.filter_mode, "The shell's execution filter mode");
-  command.add_option("--comp-id", f.comp_id, "Component named by the requester");
-  command.add_flag("--exclude-provisioning", f.exclude_provisioning, "Leave out provisioning");
-  command.add_option("--profile", f.profile, "Profile name")->check(at_most(max_profile));
-  command.add_option("--prefix-list", f.prefix_list, "Prefix-list name")
-      ->check(at_most(max_prefix_list));
-  command.add_option("--startup-dir", f.startup_dir, "Startup configuration directory")
-      ->check(at_most(max_startup_dir));
-  command.add_option("--cmdline", f.cmdline, "The command line that the user entered")
-      ->check(at_most(max_cmdline));
-  command.add_option("--vty", f.vty, "Name of the user's terminal line")->check(at_most(max_vty));
+  add(command, "--type", f.cfg_type)->check(CLI::IsMember(cfg_types))->default_val(1);
+  add(command, "--vlan", a.vlans);
+  add(command, "--vsan", a.vsans);
+  add(command, "--ifindex", a.ifindexes);
+  add(command, "--exclude-sap", a.excluded_saps);
+  add(command, "--display-type", f.display_type);
+  add(command, "--display-subtype", f.display_subtype);
+  add(command, "--properties", f.properties);
+  add(command, "--filter-mode", f.filter_mode);
+  add(command, "--comp-id", f.comp_id);
+  add_flag(command, "--exclude-provisioning", f.exclude_provisioning);
+  add(command, "--profile", f.profile)->check(at_most(max_profile));
+  add(command, "--prefix-list", f.prefix_list)->check(at_most(max_prefix_list));
+  add(command, "--startup-dir", f.startup_dir)->check(at_most(max_startup_dir));
+  add(command, "--cmdline", f.cmdline)->check(at_most(max_cmdline));
+  add(command, "--vty", f.vty)->check(at_most(max_vty));
 }
 
 // The services a command asks: a list, every service of the show tables, or a feature's.
-void add_service_options(CLI::App &command, Arguments &a, const std::string &role) {
-  auto *sap =
-      command.add_option("--sap", a.saps, role + "the services of these SAPs, as 2001,2002");
-  auto *all = command
-                  .add_flag("--all", a.all,
-                            role + "every service of the show tables and the transport domain")
-                  ->excludes(sap);
-  command
-      .add_option("--feature", a.feature, role + "the services of one feature of the show tables")
-      ->excludes(sap)
-      ->excludes(all);
+void add_service_options(CLI::App &command, Arguments &a) {
+  auto *sap = add(command, "--sap", a.saps);
+  auto *all = add_flag(command, "--all", a.all)->excludes(sap);
+  add(command, "--feature", a.feature)->excludes(sap)->excludes(all);
 }
 
 void add_asking_options(CLI::App &command, Arguments &a) {
-  command
-      .add_option("--timeout", a.timeout_ms, "Milliseconds to wait for each service's whole answer")
-      ->check(CLI::Range(1, 3600000))
-      ->default_val(5000);
-  command.add_option("-j,--jobs", a.jobs, "Services to ask at a time (default 16)")
-      ->check(CLI::Range(1, 64))
-      ->default_val(16);
-  command.add_option("--reply-sap", a.reply_sap,
-                     "SAP to receive the answer on (default: a free one)");
+  add(command, "--timeout", a.timeout_ms)->check(CLI::Range(1, 3600000))->default_val(5000);
+  add(command, "--jobs", a.jobs)->check(CLI::Range(1, 64))->default_val(16);
+  add(command, "--reply-sap", a.reply_sap);
   add_filter_options(command, a);
 }
 
 // How output looks on a terminal; redirected output is always written as it is.
 void add_terminal_options(CLI::App &command, OutputOptions &options) {
-  command.add_flag("--raw", options.raw,
-                   "On a terminal too, print control bytes as sent, with no pager");
+  add_flag(command, "--raw", options.raw);
+  const OptionRow &no_pager = option_row("--no-pager");
   command.add_flag_callback(
-      "--no-pager", [&options] { options.pager = false; },
-      "On a terminal, never page output longer than the screen");
+      std::string(no_pager.names), [&options] { options.pager = false; },
+      std::string(no_pager.help));
 }
 
 // The filters of the text, in the order they apply: whole sections, then lines.
 std::vector<CLI::Option *> add_text_filter_options(CLI::App &command, Arguments &a) {
   auto one_each = [](CLI::Option *option) { return option->allow_extra_args(false); };
-  return {
-      command.add_option("--section", a.section,
-                         "Only the sections whose heading matches this extended regular "
-                         "expression, with their bodies"),
-      command.add_option("--begin", a.begin,
-                         "Lines from the first that matches this extended regular expression"),
-      one_each(command.add_option("--include", a.includes,
-                                  "Only the lines that match this extended regular expression "
-                                  "(given again: that match each)")),
-      one_each(command.add_option("--exclude", a.excludes,
-                                  "Leave out the lines that match this extended regular "
-                                  "expression (given again: that match any)")),
-  };
+  return {add(command, "--section", a.section), add(command, "--begin", a.begin),
+          one_each(add(command, "--include", a.includes)),
+          one_each(add(command, "--exclude", a.excludes))};
 }
 
 void add_format_options(CLI::App &command, Arguments &a) {
-  auto *json = command.add_flag("--json", a.json, "Print JSON, one object per element");
-  auto *dot =
-      command.add_flag("--dot", a.dot, "Print a Graphviz DOT graph of the element dependencies")
-          ->excludes(json);
-  auto *annotate = command.add_flag("--annotate", a.annotate,
-                                    "Print the SAP of the service behind each line before it");
-  auto *by_service = command
-                         .add_flag("--by-service", a.by_service,
-                                   "Print each service's configuration apart, under its SAP")
-                         ->excludes(annotate);
+  auto *json = add_flag(command, "--json", a.json);
+  auto *dot = add_flag(command, "--dot", a.dot)->excludes(json);
+  auto *annotate = add_flag(command, "--annotate", a.annotate);
+  auto *by_service = add_flag(command, "--by-service", a.by_service)->excludes(annotate);
   std::vector<CLI::Option *> text_only = add_text_filter_options(command, a);
   text_only.insert(text_only.end(), {annotate, by_service});
   for (CLI::Option *option : text_only) option->excludes(json)->excludes(dot);
-  command.add_flag("-q,--quiet", a.quiet, "Do not report dependency problems on standard error");
+  add_flag(command, "--quiet", a.quiet);
   add_terminal_options(command, a.output_options);
 }
 
@@ -508,6 +487,20 @@ Exit diff(const Arguments &a) {
   return differ ? Exit::differ : Exit::equal;
 }
 
+// The commands an operator types, and the long names of their options, for the manual.
+CommandTable command_table(const CLI::App &app) {
+  CommandTable table;
+  for (const CLI::App *command :
+       app.get_subcommands([](const CLI::App *c) { return !c->get_group().empty(); })) {
+    table.commands.push_back(command->get_name());
+    std::set<std::string> &options = table.options_of[command->get_name()];
+    for (const CLI::Option *option : command->get_options())
+      for (const std::string &name : option->get_lnames())
+        if (name != "help") options.insert("--" + name);
+  }
+  return table;
+}
+
 int run(int argc, char **argv) {
   CLI::App app("Asks services for their running configuration and prints it.", "acfgctl");
   app.set_version_flag("--version", ACFGCTL_VERSION);
@@ -517,22 +510,18 @@ int run(int argc, char **argv) {
   Arguments a;
 
   CLI::App *show = app.add_subcommand("show-run", "Print the running configuration of services");
-  add_service_options(*show, a, "Ask ");
+  add_service_options(*show, a);
   add_asking_options(*show, a);
   add_format_options(*show, a);
   show->footer(exit_codes);
 
   CLI::App *cap =
       app.add_subcommand("capture", "Write the services' answers to a file, as they arrived");
-  add_service_options(*cap, a, "Ask ");
-  cap->add_option("-o,--output", a.output, "File to write, - for standard output")
-      ->required()
-      ->type_name("FILE");
-  cap->add_flag("--body", a.body, "Write the reassembled body instead of the chunk stream");
-  cap->add_flag("--partial", a.partial,
-                "When services are missing, write what answered anyway, after a record of "
-                "every service asked");
-  cap->add_flag("-q,--quiet", a.quiet, "No progress line, no summary, no note of absent services");
+  add_service_options(*cap, a);
+  add(*cap, "--output", a.output)->required();
+  add_flag(*cap, "--body", a.body);
+  add_flag(*cap, "--partial", a.partial);
+  add_flag(*cap, "--quiet", a.quiet);
   add_asking_options(*cap, a);
   cap->footer(exit_codes);
 
@@ -541,7 +530,7 @@ int run(int argc, char **argv) {
                   "Capture to read (- for standard input): chunk streams, or a body with --body")
       ->required()
       ->type_name("FILE");
-  dec->add_flag("--body", a.body, "The file holds a bare body");
+  add_flag(*dec, "--body", a.body);
   add_format_options(*dec, a);
   dec->footer(exit_codes);
 
@@ -551,19 +540,19 @@ int run(int argc, char **argv) {
                   "Capture files (- for standard input): before and after, or before only")
       ->expected(1, 2)
       ->type_name("FILE");
-  dif->add_flag("--body", a.body, "The files hold bare bodies");
-  add_service_options(*dif, a, "After: the live configuration, asking ");
+  add_flag(*dif, "--body", a.body);
+  add_service_options(*dif, a);
   add_asking_options(*dif, a);
   add_text_filter_options(*dif, a);
-  dif->add_flag("-q,--quiet", a.quiet, "No progress line and no summary");
+  add_flag(*dif, "--quiet", a.quiet);
   add_terminal_options(*dif, a.output_options);
   dif->footer(exit_codes_help(true));
 
   CLI::App *list = app.add_subcommand(
       "services", "List the services and whether they answer now (exit 0 when all do)");
-  add_service_options(*list, a, "List ");
+  add_service_options(*list, a);
   add_asking_options(*list, a);
-  list->add_flag("--json", a.json, "Print JSON");
+  add_flag(*list, "--json", a.json);
   add_terminal_options(*list, a.output_options);
   list->footer(exit_codes);
 
@@ -591,7 +580,8 @@ int run(int argc, char **argv) {
   if (manual->parsed()) {
     const std::vector<uint8_t> page_template = read_input(manual_template);
     std::cout << manual_page(
-        {reinterpret_cast<const char *>(page_template.data()), page_template.size()});
+        {reinterpret_cast<const char *>(page_template.data()), page_template.size()},
+        command_table(app));
     return static_cast<int>(Exit::ok);
   }
   if (dif->parsed()) {

@@ -29,6 +29,9 @@ struct Filters {
   std::string vty;
 };
 
+// The configuration types a request may ask for.
+inline const std::vector<int32_t> cfg_types = {1, 2};
+
 // Bounds of what a request can carry; the argument parser refuses more.
 inline constexpr uint32_t max_vlan = 4094;  // 4095 marks a request for every VLAN
 inline constexpr uint32_t max_vsan = 4093;  // 4094 marks a request for every VSAN
