@@ -447,6 +447,7 @@ class Completion : public Acfgctl {
       at = blank + 1;
     }
     std::ofstream(file("complete.sh"))
+        << "PATH='" << fs::path(installed_acfgctl).parent_path().string() << "':$PATH\n"
         << "source '" << installed_completion << "'\n"
         << "COMP_WORDS=(" << words << "); COMP_CWORD=" << count - 1 << "\n"
         << "_acfgctl; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
@@ -487,8 +488,12 @@ TEST_F(Completion, OffersTheCommandsAndTheOptionsOfEachAsTheHelpListsThem) {
   }
 }
 
+// Values as the option table says: the SAPs bound now, item by item of a list; the
+// features of the show tables; the configuration types; file names, blanks and all.
 TEST_F(Completion, CompletesWordsValuesAndFiles) {
+  Service first(2001, "tree"), second(2002, "tree");
   std::ofstream(file("capture.bin")) << "";
+  std::ofstream(file("cap ture.bin")) << "";
   const std::string dir = dir_.string();
   struct Case {
     std::string line;
@@ -498,14 +503,19 @@ TEST_F(Completion, CompletesWordsValuesAndFiles) {
       {"acfgctl sh", {"show-run"}},
       {"acfgctl show-run --vl", {"--vlan"}},
       {"acfgctl show-run --sap 2001 --js", {"--json"}},
-      {"acfgctl show-run --sap ", {}},  // a value: nothing to offer
-      {"acfgctl show-run --vlan 1", {}},
-      {"acfgctl capture --no", {}},  // capture prints nothing to page
-      {"acfgctl capture -o " + dir + "/cap", {dir + "/capture.bin"}},
-      {"acfgctl capture --output " + dir + "/cap", {dir + "/capture.bin"}},
-      {"acfgctl decode " + dir + "/cap", {dir + "/capture.bin"}},
+      {"acfgctl show-run --sap ", {"2001", "2002"}},
+      {"acfgctl show-run --sap 2001,", {"2001,2002"}},
+      {"acfgctl diff " + dir + "/before --exclude-sap 2", {"2001", "2002"}},
+      {"acfgctl show-run --feature 1",
+       {"1", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19"}},
+      {"acfgctl capture --type ", {"1", "2"}},
+      {"acfgctl show-run --vlan 1", {}},  // a value with nothing to offer
+      {"acfgctl capture --no", {}},       // capture prints nothing to page
+      {"acfgctl capture -o " + dir + "/cap", {dir + "/capture.bin", dir + "/cap ture.bin"}},
+      {"acfgctl capture --output " + dir + "/capt", {dir + "/capture.bin"}},
+      {"acfgctl decode " + dir + "/cap", {dir + "/capture.bin", dir + "/cap ture.bin"}},
       {"acfgctl decode --body --no", {"--no-pager"}},
-      {"acfgctl diff " + dir + "/cap", {dir + "/capture.bin"}},
+      {"acfgctl diff " + dir + "/cap", {dir + "/capture.bin", dir + "/cap ture.bin"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);

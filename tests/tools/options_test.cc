@@ -80,7 +80,8 @@ TEST_F(Options, TheInstalledManualPageListsEachOptionOnceUnderItsSection) {
     EXPECT_EQ(options.find(entry, at + 1), std::string::npos) << "listed twice";
     const std::size_t heading = options.rfind("\n.SS ", at);
     ASSERT_NE(heading, std::string::npos);
-    const std::string line = options.substr(heading + 5, options.find('\n', heading + 1) - heading - 5);
+    const std::string line =
+        options.substr(heading + 5, options.find('\n', heading + 1) - heading - 5);
     std::string expected;
     for (const char *command : commands)
       if (takers[std::string(row.section)].contains(command))

@@ -556,8 +556,8 @@ int run(int argc, char **argv) {
   add_terminal_options(*list, a.output_options);
   list->footer(exit_codes);
 
-  std::string shell;
-  CLI::App *completion = add_completion_command(app, shell);
+  std::string completing;
+  CLI::App *completion = add_completion_command(app, completing);
   std::string manual_template;
   CLI::App *manual = app.add_subcommand("manual", "Print the manual page made from a template");
   manual->group("");  // hidden: the build makes the installed page with it
@@ -574,7 +574,7 @@ int run(int argc, char **argv) {
   }
 
   if (completion->parsed()) {
-    std::cout << bash_completion(app);
+    std::cout << (completing == "saps" ? bound_sap_words() : bash_completion(app));
     return static_cast<int>(Exit::ok);
   }
   if (manual->parsed()) {

@@ -239,8 +239,9 @@ std::string_view long_name(const OptionRow &row) {
 }
 
 const OptionRow &option_row(std::string_view name) {
-  const OptionRow *found = std::find_if(std::begin(rows), std::end(rows),
-                                        [&](const OptionRow &row) { return long_name(row) == name; });
+  const OptionRow *found =
+      std::find_if(std::begin(rows), std::end(rows),
+                   [&](const OptionRow &row) { return long_name(row) == name; });
   if (found == std::end(rows))
     throw Failure(Exit::internal, "the option table has no row for " + std::string(name));
   return *found;
