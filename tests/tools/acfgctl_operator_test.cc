@@ -410,6 +410,33 @@ TEST_F(OnTerminal, ThePagerIsLeftOutWhereItDoesNotBelong) {
 
 namespace {
 
+// diff is in colour on a terminal and nowhere else, unless the operator says otherwise;
+// what came from services stays escaped between the colours.
+TEST_F(OnTerminal, DiffIsInColourOnATerminal) {
+  Service before_change(2001, "tree"), after_change(2002, "controls");
+  const std::string before = file("before").string(), after = file("after").string();
+  ASSERT_EQ(run("capture --sap 2001 -o " + before).exit, 0);
+  ASSERT_EQ(run("capture --sap 2002 -o " + after).exit, 0);
+  const std::string args = "diff " + before + " " + after + " --no-pager";
+  const std::string removed = "\x1b[31m-feature vlans\x1b[m\n";
+  const std::string added = "\x1b[32m+hostname \\x1b]0;owned\\x07sw1\x1b[m\n";
+
+  Outcome shown = run_on_terminal(args);
+  EXPECT_EQ(shown.exit, 1) << shown.err;
+  EXPECT_TRUE(shown.out.starts_with("\x1b[1m--- " + before + "\x1b[m\n")) << shown.out;
+  EXPECT_NE(shown.out.find(removed), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find(added), std::string::npos) << shown.out;
+  EXPECT_EQ(shown.out.find("\x1b]"), std::string::npos) << "a service's control got through";
+
+  for (const std::string &plain : {run_on_terminal(args + " --color=never").out,
+                                   run_on_terminal(args, "NO_COLOR=1").out, run(args).out}) {
+    for (const char *colour : {"\x1b[1m", "\x1b[31m", "\x1b[32m", "\x1b[36m", "\x1b[m"})
+      EXPECT_EQ(plain.find(colour), std::string::npos) << plain;
+    EXPECT_NE(plain.find("\n-feature vlans\n"), std::string::npos) << plain;
+  }
+  EXPECT_NE(run(args + " --color always").out.find(removed), std::string::npos);
+}
+
 // A narrow terminal keeps one row of progress, naming the service still awaited; the row
 // is wiped before the summary, and when the operator interrupts acfgctl with ^C.
 TEST_F(OnTerminal, TheProgressLineKeepsToOneRowAndIsWipedOnInterrupt) {

@@ -74,6 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LastLineWithoutNewline", "a\nb", "a\nc", "@@ -1,2 +1,2 @@\n a\n-b\n+c\n"}),
     [](const testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
+// On a terminal: the colours git gives a diff, and every byte from elsewhere escaped
+// around them, so that only the colours reach the terminal as controls.
+TEST(UnifiedDiff, LooksAsOnATerminal) {
+  const std::vector<DiffLine> lines = {
+      {Edit::keep, "a", 0}, {Edit::remove, "b\x1b[2J", 0}, {Edit::add, "c", 0}};
+  auto written = [&](acfgctl::DiffLook look) {
+    std::ostringstream out;
+    acfgctl::write_unified(
+        out, "A\x07", "B", lines, [](std::span<const DiffLine>) { return "x\x1b"; }, look);
+    return out.str();
+  };
+  EXPECT_EQ(written({true, true}),
+            "\x1b[1m--- A\\x07\x1b[m\n"
+            "\x1b[1m+++ B\x1b[m\n"
+            "\x1b[36m@@ -1,2 +1,2 @@\x1b[m x\\x1b\n"
+            " a\n"
+            "\x1b[31m-b\\x1b[2J\x1b[m\n"
+            "\x1b[32m+c\x1b[m\n");
+  EXPECT_EQ(written({false, false}),
+            "--- A\x07\n+++ B\n@@ -1,2 +1,2 @@ x\x1b\n a\n-b\x1b[2J\n+c\n");
+}
+
 // Past its bound on differences the script still turns the one into the other, taking
 // the lines between the common start and end out and in whole.
 TEST(EditScript, StaysBoundedOnListsWithNothingInCommon) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "options.h"
+#include "output.h"
 #include "request.h"
 #include "show_tables.h"
 #include "transport.h"
@@ -78,6 +79,12 @@ std::string config_type_words() {
   return words;
 }
 
+std::string colour_words() {
+  std::string words;
+  for (std::string_view when : colour_choices) add(words, std::string(when), " ");
+  return words;
+}
+
 // The branch of the script's case over the option before the word, for values that
 // its row says how to complete.
 std::string value_branch(Completes completes) {
@@ -90,6 +97,8 @@ std::string value_branch(Completes completes) {
       return "COMPREPLY=($(compgen -W \"" + feature_words() + "\" -- \"$cur\"))";
     case Completes::config_type:
       return "COMPREPLY=($(compgen -W \"" + config_type_words() + "\" -- \"$cur\"))";
+    case Completes::colour:
+      return "COMPREPLY=($(compgen -W \"" + colour_words() + "\" -- \"$cur\"))";
     case Completes::nothing:
       break;
   }

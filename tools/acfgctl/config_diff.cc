@@ -151,7 +151,7 @@ std::string services_named(const std::set<uint32_t> &saps) {
 }  // namespace
 
 bool print_diff(std::ostream &out, const Configuration &a, const Configuration &b,
-                const std::string &a_name, const std::string &b_name) {
+                const std::string &a_name, const std::string &b_name, const DiffLook &look) {
   std::vector<LineOrigin> origins;
   const Side before = lay_out(a, origins), after = lay_out(b, origins);
   if (before.text == after.text) return false;
@@ -187,18 +187,21 @@ bool print_diff(std::ostream &out, const Configuration &a, const Configuration &
     next_b = pb + 1;
   }
 
-  write_unified(out, a_name, b_name, lines, [&](std::span<const DiffLine> hunk) {
-    const Section *section = nullptr;
-    std::set<uint32_t> saps;
-    for (const DiffLine &line : hunk) {
-      if (line.edit == Edit::keep) continue;
-      const LineOrigin &origin = origins[line.origin];
-      if (section == nullptr) section = origin.section;
-      saps.insert(origin.saps.begin(), origin.saps.end());
-    }
-    const std::string named = services_named(saps);
-    return section && section->heading ? *section->heading + " (" + named + ")" : named;
-  });
+  write_unified(
+      out, a_name, b_name, lines,
+      [&](std::span<const DiffLine> hunk) {
+        const Section *section = nullptr;
+        std::set<uint32_t> saps;
+        for (const DiffLine &line : hunk) {
+          if (line.edit == Edit::keep) continue;
+          const LineOrigin &origin = origins[line.origin];
+          if (section == nullptr) section = origin.section;
+          saps.insert(origin.saps.begin(), origin.saps.end());
+        }
+        const std::string named = services_named(saps);
+        return section && section->heading ? *section->heading + " (" + named + ")" : named;
+      },
+      look);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "configuration.h"
+#include "unified_diff.h"
 
 namespace acfgctl {
 
@@ -24,9 +25,9 @@ namespace acfgctl {
 // section's body is compared line by line, so that lines that change order show too; a
 // section without a partner shows whole. Each hunk's heading names the section of its
 // first change and the services whose lines change in it:
-// "@@ -12,4 +12,5 @@ interface Ethernet1/2 (service 2001)".
+// "@@ -12,4 +12,5 @@ interface Ethernet1/2 (service 2001)". It looks as `look` says.
 bool print_diff(std::ostream &out, const Configuration &a, const Configuration &b,
-                const std::string &a_name, const std::string &b_name);
+                const std::string &a_name, const std::string &b_name, const DiffLook &look = {});
 
 }  // namespace acfgctl
 

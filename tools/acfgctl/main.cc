@@ -49,6 +49,7 @@ struct Arguments {
   int jobs = 16;
   bool json = false, dot = false, body = false, quiet = false;
   bool annotate = false, by_service = false;
+  std::string colour = "auto";
   std::optional<std::string> section, begin;
   std::vector<std::string> includes, excludes;
   std::vector<std::string> files;  // diff's capture files
@@ -481,8 +482,14 @@ Exit diff(const Arguments &a) {
     return whole ? Exit::no_match : Exit::partial;
   }
   std::ostringstream out;
-  bool differ = print_diff(out, a_side, b_side, before_name, after_name);
-  deliver(out.view(), a.output_options);
+  OutputOptions output = a.output_options;
+  DiffLook look;
+  look.colour = in_colour(a.colour);
+  // In colour, the diff escapes what came from services itself, around its colours.
+  look.escape = look.colour && escapes_controls(output);
+  output.escaped = look.colour;
+  bool differ = print_diff(out, a_side, b_side, before_name, after_name, look);
+  deliver(out.view(), output);
   if (!whole) return Exit::partial;
   return differ ? Exit::differ : Exit::equal;
 }
@@ -544,6 +551,9 @@ int run(int argc, char **argv) {
   add_service_options(*dif, a);
   add_asking_options(*dif, a);
   add_text_filter_options(*dif, a);
+  add(*dif, "--color", a.colour)
+      ->check(CLI::IsMember(
+          std::vector<std::string>(std::begin(colour_choices), std::end(colour_choices))));
   add_flag(*dif, "--quiet", a.quiet);
   add_terminal_options(*dif, a.output_options);
   dif->footer(exit_codes_help(true));

@@ -158,6 +158,21 @@ summary.)"},
     {"--raw", "", "Output", Completes::nothing,
      "On a terminal too, print control bytes as sent, with no pager",
      R"(On a terminal too, print control bytes as the services sent them, and use no pager.)"},
+    {"--color", "WHEN", "Output", Completes::colour,
+     "Colour the diff: auto (on a terminal), always or never (default auto)",
+     R"(Colour the diff as git colours its own: the file lines bold, the ranges of the hunks
+cyan, removed lines red and added lines green.
+.I WHEN
+is
+.BR auto ,
+the default: in colour when standard output is a terminal and
+.B NO_COLOR
+is unset or empty, so never into a file or a pipe;
+.B always
+(also through a pipe, for a pager of its own), or
+.BR never .
+The lines, the hunks' headings and the names stay escaped on a terminal, so that only
+the colours reach it as controls.)"},
     {"--no-pager", "", "Output", Completes::nothing,
      "On a terminal, never page output longer than the screen",
      R"(On a terminal, never page the output.)"},

@@ -11,7 +11,7 @@
 namespace acfgctl {
 
 // What the shell completion offers as an option's value.
-enum class Completes { nothing, file, saps, feature, config_type };
+enum class Completes { nothing, file, saps, feature, config_type, colour };
 
 struct OptionRow {
   std::string_view names;    // as the parser takes them: "-j,--jobs"

@@ -33,7 +33,12 @@ bool write_all(int fd, std::string_view text) {
 // lines wrapped, tabs to the next multiple of 8, a UTF-8 sequence one column.
 std::size_t rows_of(std::string_view text, std::size_t columns) {
   std::size_t rows = 0, column = 0;
+  bool in_sequence = false;  // a colour, "ESC [ ... m", takes no column
   for (char c : text) {
+    if (in_sequence || c == '\033') {
+      in_sequence = c != 'm';
+      continue;
+    }
     if (c == '\n') {
       rows += column == 0 ? 1 : (column + columns - 1) / columns;
       column = 0;
@@ -111,11 +116,23 @@ bool page(std::string_view text) {
 
 }  // namespace
 
+bool escapes_controls(const OutputOptions &options) {
+  return !options.raw && isatty(STDOUT_FILENO);
+}
+
+bool in_colour(std::string_view when) {
+  if (when != "auto") return when == "always";
+  const char *no_colour = std::getenv("NO_COLOR");
+  return isatty(STDOUT_FILENO) && (no_colour == nullptr || *no_colour == '\0');
+}
+
 void deliver(std::string_view text, const OutputOptions &options) {
   std::string shown;
-  if (!options.raw && isatty(STDOUT_FILENO)) {
-    shown = escape_controls(text);
-    text = shown;
+  if (escapes_controls(options)) {
+    if (!options.escaped) {
+      shown = escape_controls(text);
+      text = shown;
+    }
     if (options.pager && longer_than_screen(text) && page(text)) return;
   }
   std::cout.flush();

@@ -11,10 +11,23 @@ namespace acfgctl {
 struct OutputOptions {
   bool raw = false;   // --raw: bytes as they are, and no pager, on a terminal too
   bool pager = true;  // --no-pager clears it
+  // The text escaped the bytes from services already, and its own controls (colours) are
+  // meant for the terminal.
+  bool escaped = false;
 };
 
-// Writes text to standard output. When standard output is a terminal and options.raw is
-// not set, control bytes are escaped (escape_controls) and, with options.pager, text that
+// Whether what goes to standard output has its control bytes escaped: on a terminal,
+// unless options.raw.
+bool escapes_controls(const OutputOptions &options);
+
+// The values of --color, and whether output is in colour: always, never, or (auto) when
+// standard output is a terminal and NO_COLOR is unset or empty.
+inline constexpr std::string_view colour_choices[] = {"auto", "always", "never"};
+bool in_colour(std::string_view when);
+
+// Writes text to standard output. When escapes_controls(options) and the text is not
+// escaped already, control bytes are escaped (escape_controls); on a terminal, with
+// options.pager, text that
 // takes more rows than the terminal has is handed to $PAGER (run by /bin/sh), or to
 // "less -FRX" when PAGER is unset or empty. A pager that cannot be run leaves the text to
 // be written directly, with a note on standard error. Throws Failure(Exit::file) when

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "escape.h"
+
 namespace acfgctl {
 namespace {
 
@@ -83,7 +85,17 @@ std::vector<Edit> edit_script(std::span<const std::string_view> a,
 
 void write_unified(std::ostream &out, const std::string &a_name, const std::string &b_name,
                    std::span<const DiffLine> lines, const HunkHeading &heading,
-                   std::size_t context) {
+                   const DiffLook &look, std::size_t context) {
+  auto shown = [&](std::string_view text) {
+    return look.escape ? escape_controls(text) : std::string(text);
+  };
+  // A line of the diff, in the colour given when the look has colour.
+  auto line = [&](const char *colour, std::string_view text, std::string_view rest = "") {
+    if (look.colour) out << colour;
+    out << text;
+    if (look.colour) out << "\033[m";
+    out << rest << '\n';
+  };
   // For each line, the lines of a and of b before it.
   std::vector<std::size_t> a_before(lines.size() + 1, 0), b_before(lines.size() + 1, 0);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -98,7 +110,10 @@ void write_unified(std::ostream &out, const std::string &a_name, const std::stri
       ++i;
       continue;
     }
-    if (!changed) out << "--- " << a_name << "\n+++ " << b_name << '\n';
+    if (!changed) {
+      line("\033[1m", "--- " + shown(a_name));
+      line("\033[1m", "+++ " + shown(b_name));
+    }
     changed = true;
     // A hunk: from `context` lines before this change to `context` lines after the last
     // change that lies within twice the context of the one before it.
@@ -110,12 +125,19 @@ void write_unified(std::ostream &out, const std::string &a_name, const std::stri
     const std::size_t a_count = a_before[end] - a_before[start];
     const std::size_t b_count = b_before[end] - b_before[start];
     const std::string name = heading ? heading(lines.subspan(start, end - start)) : "";
-    out << "@@ -" << a_before[start] + (a_count > 0) << ',' << a_count << " +"
-        << b_before[start] + (b_count > 0) << ',' << b_count << " @@" << (name.empty() ? "" : " ")
-        << name << '\n';
+    line("\033[36m",
+         "@@ -" + std::to_string(a_before[start] + (a_count > 0)) + ',' + std::to_string(a_count) +
+             " +" + std::to_string(b_before[start] + (b_count > 0)) + ',' +
+             std::to_string(b_count) + " @@",
+         name.empty() ? "" : " " + shown(name));
     for (std::size_t j = start; j < end; ++j) {
-      const char mark = lines[j].edit == Edit::keep ? ' ' : lines[j].edit == Edit::add ? '+' : '-';
-      out << mark << lines[j].text << '\n';
+      const std::string text = shown(lines[j].text);
+      if (lines[j].edit == Edit::keep)
+        out << ' ' << text << '\n';
+      else if (lines[j].edit == Edit::add)
+        line("\033[32m", "+" + text);
+      else
+        line("\033[31m", "-" + text);
     }
     i = end;
   }

@@ -37,13 +37,22 @@ struct DiffLine {
 // Names a hunk after its lines ("interface Ethernet1/2 (service 2001)"); empty for none.
 using HunkHeading = std::function<std::string(std::span<const DiffLine> hunk)>;
 
+// How a diff looks on a terminal: in colour, as git colours its diffs (the file lines bold,
+// the hunks' ranges cyan, removed lines red, added ones green), and with the bytes that
+// came from elsewhere (the lines, the hunks' headings, the names) escaped as
+// escape_controls() does, so that only the colours reach the terminal as controls.
+struct DiffLook {
+  bool colour = false;
+  bool escape = false;
+};
+
 // Writes "--- A_NAME", "+++ B_NAME" and lines as the hunks of a unified diff, each
 // "@@ -START,COUNT +START,COUNT @@ HEADING" with up to `context` unchanged lines around
 // its changes, then its lines marked " ", "-" or "+"; hunks whose changes are within
 // twice the context of each other are one. Writes nothing when no line changes.
 void write_unified(std::ostream &out, const std::string &a_name, const std::string &b_name,
                    std::span<const DiffLine> lines, const HunkHeading &heading,
-                   std::size_t context = 3);
+                   const DiffLook &look = {}, std::size_t context = 3);
 
 }  // namespace acfgctl
 
