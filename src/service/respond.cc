@@ -10,6 +10,9 @@
 // Chunk k covers body bytes [51200 k, min(51200 (k + 1), T)). Its header goes into the 16
 // bytes just in front of its data, which held the end of chunk k - 1: that chunk has been
 // sent by then, so no byte is copied.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +33,21 @@ struct FreeBlock {
   void operator()(unsigned char *block) const { std::free(block); }
 };
 using SendBuffer = std::unique_ptr<unsigned char[], FreeBlock>;
+
+// From this size on, the send buffer asks the kernel for huge pages: a fresh buffer costs
+// a page fault for every page the encoding first writes, which for a body of tens of
+// megabytes in 4 KiB pages takes several times as long as the encoding itself.
+constexpr size_t kHugePagesFrom = size_t{4} << 20;
+
+// Advises huge pages for the whole pages of the n bytes at block; only advice, so its
+// result does not matter.
+void huge_pages_advise(unsigned char *block, size_t n) {
+  if (n < kHugePagesFrom) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + n) & ~(page - 1);
+  madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+}
 
 // The requester's SAP, the first word of the request payload; false when there is none.
 bool reply_sap_get(const msg_t *msg, uint32_t *sap) {
@@ -111,6 +129,7 @@ uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t 
   const uint32_t total = bound + ACFG_RSP_BODY_HEAD_SIZE;
   SendBuffer buffer(static_cast<unsigned char *>(std::malloc(total + ACFG_RSP_CHUNK_HDR_SIZE)));
   if (buffer == nullptr) return ACFG_E_NOMEM;
+  huge_pages_advise(buffer.get(), total + ACFG_RSP_CHUNK_HDR_SIZE);
 
   unsigned char *const body = buffer.get() + ACFG_RSP_CHUNK_HDR_SIZE;
   body_encode(hdl, body, bound);
