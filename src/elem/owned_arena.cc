@@ -1,8 +1,4 @@
 // The storage of an owned tree (see owned_arena.h).
-//
-// A shared block hands out nothing below offset kSharedStart, so an offset of 0 marks an
-// allocation with a block of its own, and Ref 0, offset 0 of the first block, names
-// nothing.
 #include "elem/owned_arena.h"
 
 #include <algorithm>
@@ -13,7 +9,8 @@ namespace acfg::owned {
 
 namespace {
 
-constexpr uint32_t kSharedStart = 8;
+// The first block hands out nothing below this offset, so that Ref 0 names nothing.
+constexpr uint32_t kFirstStart = 8;
 constexpr uint32_t kBlockCountMax = 1u << (32 - Arena::kOffsetBits);
 
 uint32_t aligned(uint32_t at, uint32_t align) {
@@ -28,7 +25,7 @@ void Arena::init(void *first, uint32_t size) {
   blocks_[0] = static_cast<unsigned char *>(first);
   count_ = 1;
   tail_block_ = 0;
-  tail_used_ = kSharedStart;
+  tail_used_ = kFirstStart;
   tail_size_ = size;
 }
 
@@ -46,30 +43,32 @@ bool Arena::block_add(unsigned char *block, size_t size, bool shared) {
   blocks_[count_] = block;
   if (shared) {
     tail_block_ = count_;
-    tail_used_ = kSharedStart;
+    tail_used_ = 0;
     tail_size_ = static_cast<uint32_t>(size);
   }
   ++count_;
   return true;
 }
 
-Ref Arena::alloc(size_t n, uint32_t align) {
-  if (n > kBlockMax - kSharedStart) {
-    auto *block = static_cast<unsigned char *>(std::malloc(n));
-    if (block == nullptr) return 0;
-    const Ref at = count_ << kOffsetBits;
-    if (!block_add(block, n, false)) {
-      std::free(block);
-      return 0;
-    }
-    return at;
+Ref Arena::block(size_t n) {
+  auto *block = static_cast<unsigned char *>(std::malloc(n));
+  if (block == nullptr) return 0;
+  const Ref at = count_ << kOffsetBits;
+  if (!block_add(block, n, false)) {
+    std::free(block);
+    return 0;
   }
+  return at;
+}
+
+Ref Arena::alloc(size_t n, uint32_t align) {
+  if (n > kBlockMax) return block(n);
   const auto size = static_cast<uint32_t>(n);
   uint32_t at = aligned(tail_used_, align);
   if (at > tail_size_ || size > tail_size_ - at) {
     // Each shared block doubles the last, up to kBlockMax, and holds at least this one.
     uint32_t grown = grown_ == 0 ? kFirstGrown : std::min(2 * grown_, kBlockMax);
-    while (grown - kSharedStart < size) grown *= 2;
+    while (grown < size) grown *= 2;
     auto *block = static_cast<unsigned char *>(std::malloc(grown));
     if (block == nullptr) return 0;
     if (!block_add(block, grown, true)) {
@@ -77,7 +76,7 @@ Ref Arena::alloc(size_t n, uint32_t align) {
       return 0;
     }
     grown_ = grown;
-    at = aligned(tail_used_, align);
+    at = 0;
   }
   tail_used_ = at + size;
   return tail_block_ << kOffsetBits | at;
@@ -91,18 +90,6 @@ bool Arena::extend(Ref at, uint32_t room, uint32_t more) {
   return true;
 }
 
-bool Arena::resize_alone(Ref at, size_t n) {
-  void *resized = std::realloc(blocks_[at >> kOffsetBits], n);
-  if (resized == nullptr) return false;
-  blocks_[at >> kOffsetBits] = static_cast<unsigned char *>(resized);
-  return true;
-}
-
-void Arena::drop_alone(Ref at) {
-  std::free(blocks_[at >> kOffsetBits]);
-  blocks_[at >> kOffsetBits] = nullptr;
-}
-
 void Arena::release() {
   for (uint32_t b = 1; b < count_; ++b) std::free(blocks_[b]);
   if (blocks_ != inline_) std::free(blocks_);
@@ -112,10 +99,10 @@ void Arena::release() {
 
 Ref Strip::place(Arena &arena, uint32_t n, Way way) {
   if (block_ == 0 || n > size_ - used_) {
-    if (n > kLargest) return arena.alloc(n, sizeof(uint64_t));
+    if (n > kLargest) return arena.block(n);
     uint32_t size = size_ == 0 ? kFirst : std::min(2 * size_, kLargest);
-    while (size < n) size = std::min(2 * size, kLargest);
-    const Ref block = arena.alloc(size, sizeof(uint64_t));
+    while (size < n) size *= 2;
+    const Ref block = arena.block(size);
     if (block == 0) return 0;
     block_ = block;
     used_ = 0;
