@@ -58,6 +58,33 @@ static void check_request_readers(void) {
   CHECK(acfg_pinfo_cfg_type_get((const acfg_pinfo *)pinfo) == 2);
 }
 
+/* A small tree built alike as a full and as an owned tree (one entry per table, so that
+ * both send the same order): the two answers are the same bytes. */
+static uint32_t tree_encoded(void (*init)(acfg_service_info **), uint8_t *body, uint32_t room) {
+  acfg_service_info *hdl = NULL;
+  init(&hdl);
+  if (hdl == NULL) return 0;
+  CHECK(acfg_elem_add(hdl, 5, 1, 0) == ACFG_OK);
+  CHECK(acfg_elem_str_add(hdl, 1, "hostname c\n") == ACFG_OK);
+  CHECK(acfg_elem_vlan_key_add_indent(hdl, 1, 10) == ACFG_OK);
+  CHECK(acfg_elem_vrf_key_str_add_indent(hdl, 1, "red", "x\n", 1) == ACFG_OK);
+  CHECK(acfg_elem_ifindex_str_add(hdl, 1, 7, "y\n") == ACFG_OK);
+  CHECK(acfg_elem_intf_dependency_add(hdl, 1, 40) == ACFG_OK);
+  const uint32_t bound = acfg_service_info_tlv_size_get(hdl);
+  CHECK(bound + 4 <= room);
+  memset(body, 0, room);
+  if (bound + 4 <= room) acfg_service_info_tlv_add(hdl, body, bound);
+  acfg_service_info_cleanup(hdl);
+  return bound;
+}
+
+static void check_owned_tree(void) {
+  uint8_t full[512], owned[512];
+  const uint32_t bound = tree_encoded(acfg_hdl_init, full, sizeof full);
+  CHECK(bound != 0 && tree_encoded(acfg_owned_hdl_init, owned, sizeof owned) == bound);
+  CHECK(memcmp(full, owned, sizeof full) == 0);
+}
+
 static void check_trace_element(void) {
   acfg_trcmux_dbg_elem_set(7);
   CHECK(acfg_trcmux_dbg_elem == 7);
@@ -69,6 +96,7 @@ int main(void) {
   check_version();
   check_generator_table();
   check_request_readers();
+  check_owned_tree();
   check_trace_element();
   if (failures != 0) return EXIT_FAILURE;
   puts("C interface: ok");
