@@ -151,9 +151,15 @@ uint32_t elem_add(Tree &tree, uint32_t uuid, uint32_t elem_id, uint32_t elem_arg
   elem.len = kNewImage;
   elem.room = tree.scratch_room;
   elem.tree_tag = reinterpret_cast<uintptr_t>(&tree) | 1;
+  // Words stored one by one: a value gathered on the stack and copied at once would be
+  // read back before its parts have reached memory, which stalls the copy.
   unsigned char *const image = image_of(tree, elem);
-  const uint32_t header[kHeaderWords] = {uuid, elem_id, elem_arg, 0, 0};
-  record_put(image, ACFG_TLV_ELEM, sizeof header, header);
+  record_open(image, ACFG_TLV_ELEM, kHeaderWords * 4);
+  header_word_set(tree, elem, kUuid, uuid);
+  header_word_set(tree, elem, kElemId, elem_id);
+  header_word_set(tree, elem, kElemArg, elem_arg);
+  header_word_set(tree, elem, kFlags, 0);
+  header_word_set(tree, elem, kIsTlv, 0);
   record_put(image + kHeaderRoom, ACFG_TLV_TEXT, 1, "");
   bound_move(tree, kNewImage);
   tree.recent = &elem;
@@ -162,6 +168,18 @@ uint32_t elem_add(Tree &tree, uint32_t uuid, uint32_t elem_id, uint32_t elem_arg
 }
 
 namespace {
+
+// Moves the header record from from to to, which may overlap, through registers.
+void header_move(unsigned char *to, const unsigned char *from) {
+  static_assert(kHeaderRoom == 28);
+  const auto a = unaligned::load<uint64_t>(from), b = unaligned::load<uint64_t>(from, 8),
+             c = unaligned::load<uint64_t>(from, 16);
+  const auto d = unaligned::load<uint32_t>(from, 24);
+  unaligned::store(to, 0, a);
+  unaligned::store(to, 8, b);
+  unaligned::store(to, 16, c);
+  unaligned::store(to, 24, d);
+}
 
 // Room in the element's image for front bytes before it and back bytes after it. An image
 // in the scratch grows the scratch; one elsewhere grows in place at the arena's end, or
@@ -203,9 +221,12 @@ uint32_t dep_add(Elem &elem, uint32_t dep_uuid, uint32_t dep_elem_id, uint32_t c
   if (!bound_fits(tree, kDepRoom) || !image_room(tree, elem, kDepRoom, 0)) return ACFG_E_NOMEM;
   // The newest dependency goes right after the header, which moves into the room before.
   unsigned char *const image = image_of(tree, elem) - kDepRoom;
-  std::memmove(image, image + kDepRoom, kHeaderRoom);
-  const uint32_t value[] = {dep_uuid, dep_elem_id, conditional};
-  record_put(image + kHeaderRoom, ACFG_TLV_DEPENDENCY, sizeof value, value);
+  header_move(image, image + kDepRoom);
+  unsigned char *const dep = image + kHeaderRoom;
+  record_open(dep, ACFG_TLV_DEPENDENCY, 3 * 4);
+  unaligned::store(record_value(dep), 0, dep_uuid);
+  unaligned::store(record_value(dep), 4, dep_elem_id);
+  unaligned::store(record_value(dep), 8, conditional);
   elem.front -= kDepRoom;
   elem.len += kDepRoom;
   elem.kind += 1u << kind::kDepsShift;
@@ -217,7 +238,7 @@ void deps_clear(Elem &elem) {
   Tree &tree = tree_of(elem);
   const uint32_t bytes = deps_of(elem) * kDepRoom;
   unsigned char *const image = image_of(tree, elem);
-  std::memmove(image + bytes, image, kHeaderRoom);
+  header_move(image + bytes, image);
   elem.front += bytes;
   elem.len -= bytes;
   elem.kind &= (1u << kind::kDepsShift) - 1;
