@@ -163,8 +163,9 @@ ACFG_EXPORT void acfg_hdl_init(acfg_service_info **out);
  *
  * An owned tree is for a generator that touches its tree only through the library's
  * operations. The library keeps its elements, texts and keyed sections in storage of its
- * own, laid out so that sizing, encoding and releasing the tree are short sequential
- * scans instead of walks over scattered records and hash tables. Every operation of this
+ * own, already encoded, so that sizing the tree reads one word, encoding it copies its
+ * records in a few long stretches and releasing it frees a few blocks, where a full tree
+ * is walked record by record and table by table. Every operation of this
  * header, acfg/snmp.h and acfg/render.h takes an owned tree as it takes any other, with
  * the same arguments and statuses; acfg/encode.h's passes, acfg_respond() and
  * acfg_service_info_cleanup() size, encode, send and release it, and its answer carries
@@ -174,9 +175,10 @@ ACFG_EXPORT void acfg_hdl_init(acfg_service_info **out);
  *   - an operation that needs memory that cannot be had returns ACFG_E_NOMEM, also where
  *     a full tree's GLib string would end the process, and so does one that would take
  *     the size pass's bound past 32 bits;
- *   - the tree's records are not for reading or writing. Its elems list stays empty, and
- *     the element that acfg_elem_info_search() finds names the element for the library's
- *     operations and passes only: its fields hold other things. Elements made by
+ *   - the tree's elements are not for reading or writing: the handle's status and uuid
+ *     are as in any tree, but its elems list stays empty, and the element that
+ *     acfg_elem_info_search() finds names the element for the library's operations and
+ *     passes only, its fields holding other things. Elements made by
  *     acfg_elem_info_create(), and dependency records, belong to full trees only.
  * A null out is ignored. */
 ACFG_EXPORT void acfg_owned_hdl_init(acfg_service_info **out);
