@@ -35,12 +35,14 @@ namespace acfg {
 /** An element tree that the object owns: made by its constructor, released by its
  * destructor unless it was answered. It converts to acfg_service_info *, so that every
  * element, text, key and rendering operation of the C interface takes it as it is. It can
- * be moved, never copied. */
+ * be moved, never copied. It is an owned tree (acfg_owned_hdl_init()): the library keeps
+ * its records in storage of its own, which it sends faster and in less memory, and which
+ * only the library's operations read and write. */
 class tree {
  public:
   /** A new, empty tree; empty (false) when it cannot be allocated, and the C operations
    * then refuse it with ACFG_E_INVALID. This line alone says how the tree is made. */
-  tree() noexcept { acfg_hdl_init(&hdl_); }
+  tree() noexcept { acfg_owned_hdl_init(&hdl_); }
   /** Takes the tree of other, which is empty afterwards. */
   tree(tree &&other) noexcept : hdl_(std::exchange(other.hdl_, nullptr)) {}
   /** Releases this object's tree and takes the tree of other. */

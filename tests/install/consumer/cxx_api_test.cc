@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,10 +23,23 @@ int failures = 0;
     }                                                                         \
   } while (0)
 
+// The text of element (uuid, elem_id) as the tree's answer carries it: the records of the
+// layer's trees are the library's own to read.
 std::string element_text(const acfg::tree &tree, std::uint32_t uuid, std::uint32_t elem_id) {
-  acfg_elem_info *elem = nullptr;
-  if (acfg_elem_info_search(tree, uuid, elem_id, &elem) != ACFG_OK) return "(none)";
-  return elem->text->str;
+  const std::uint32_t bound = acfg_service_info_tlv_size_get(tree);
+  std::vector<std::uint8_t> body(ACFG_RSP_BODY_HEAD_SIZE + bound);
+  acfg_service_info_tlv_add(tree, body.data() + ACFG_RSP_BODY_LENGTH_OFFSET, bound);
+  acfg_rsp_decoded *decoded = nullptr;
+  std::uint32_t fault = 0;
+  if (acfg_rsp_body_decode(body.data(), static_cast<std::uint32_t>(body.size()), &decoded,
+                           &fault) != ACFG_OK)
+    return "(undecodable)";
+  std::string text = "(none)";
+  for (std::uint32_t i = 0; i < decoded->elem_count; ++i)
+    if (decoded->elems[i].uuid == uuid && decoded->elems[i].elem_id == elem_id)
+      text.assign(decoded->elems[i].text, decoded->elems[i].text_len);
+  acfg_rsp_decoded_cleanup(decoded);
+  return text;
 }
 
 void check_tree() {
