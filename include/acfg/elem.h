@@ -164,7 +164,7 @@ ACFG_EXPORT void acfg_hdl_init(acfg_service_info **out);
  * An owned tree is for a generator that touches its tree only through the library's
  * operations. The library keeps its elements, texts and keyed sections in storage of its
  * own, already encoded, so that sizing the tree reads one word, encoding it copies its
- * records in a few long stretches and releasing it frees a few blocks, where a full tree
+ * records in a few long stretches and releasing it frees its blocks, where a full tree
  * is walked record by record and table by table. Every operation of this
  * header, acfg/snmp.h and acfg/render.h takes an owned tree as it takes any other, with
  * the same arguments and statuses; acfg/encode.h's passes, acfg_respond() and

@@ -32,12 +32,13 @@
  * An owned tree (acfg_owned_hdl_init()) goes through the same operations. Its size pass
  * returns the bound kept while the tree was built (or, on a platform whose TLV array is
  * laid out otherwise, measures its records one by one); its encoding pass writes the same
- * records, each table's entries in the order they were first added; its release frees its
- * storage, a few blocks whatever it holds. These passes trace nothing: the operations that
- * built the tree traced every addition. Of an owned tree's elements, the element passes
- * size and encode one as any other, acfg_elem_dependency_cleanup() takes its dependencies
- * off, and acfg_element_info_cleanup() leaves it alone: it goes with its tree. The table
- * walkers (acfg_filter_*) are for a full tree's tables only.
+ * records, each table's entries in the order they were first added, copying them in long
+ * stretches; its release frees its storage block by block, never record by record. These
+ * passes trace nothing: the operations that built the tree traced every addition. Of an
+ * owned tree's elements, the element passes size and encode one as any other,
+ * acfg_elem_dependency_cleanup() takes its dependencies off, and
+ * acfg_element_info_cleanup() leaves it alone: it goes with its tree. The table walkers
+ * (acfg_filter_*) are for a full tree's tables only.
  *
  * Arguments: the passes walk a tree that acfg_hdl_init() or acfg_owned_hdl_init() made and
  * take no null tree, element or array; the three release operations ignore a null tree or

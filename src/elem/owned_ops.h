@@ -17,7 +17,7 @@ namespace acfg::owned {
 // A new, empty owned tree, or null when it cannot be allocated.
 acfg_service_info *tree_new();
 
-// Frees the tree and everything in it: a few blocks, whatever it holds.
+// Frees the tree and everything in it, block by block.
 void tree_free(acfg_service_info *hdl);
 
 // The element (uuid, elem_id) of the tree, or null.
