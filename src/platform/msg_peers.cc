@@ -39,8 +39,8 @@ int connect_in(int fd, const char *dir, uint32_t sap) {
   return connect(fd, reinterpret_cast<const sockaddr *>(&to), length) == 0 ? 0 : errno;
 }
 
-// Connects fd (or, with -1, a probe) to the peer's socket: 0 or an error number. The
-// operator owns the directory and could put a link to any socket there, root's own
+// Connects fd to the peer's socket: 0 or an error number (ECONNREFUSED when it is gone).
+// The operator owns the directory and could put a link to any socket there, root's own
 // among them, so the socket is opened without following links, must be a socket of the
 // operator's, and is connected to through that very file.
 int connect_to_peer(int fd, const Peer &peer) {
@@ -51,22 +51,24 @@ int connect_to_peer(int fd, const Peer &peer) {
   struct stat st;
   int error = fstat(file, &st) != 0 ? errno : 0;
   if (error == 0 && (!S_ISSOCK(st.st_mode) || st.st_uid != peer.uid)) error = ECONNREFUSED;
-  const int probe = fd >= 0 || error != 0 ? -1 : socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (error == 0 && fd < 0 && probe < 0) error = errno;
   if (error == 0) {
     sockaddr_un to{};
     to.sun_family = AF_UNIX;
     std::snprintf(to.sun_path, sizeof to.sun_path, "/proc/self/fd/%d", file);
-    if (connect(fd >= 0 ? fd : probe, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
       error = errno == ENOENT ? ECONNREFUSED : errno;
   }
-  if (probe >= 0) close(probe);
   close(file);
   return error;
 }
 
+// Whether the peer's socket still takes datagrams; when that cannot be told, it does: a
+// live peer's place is never given to another.
 bool peer_lives(const Peer &peer) {
-  return connect_to_peer(-1, peer) != ECONNREFUSED;
+  const int probe = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const bool lives = probe < 0 || connect_to_peer(probe, peer) != ECONNREFUSED;
+  if (probe >= 0) close(probe);
+  return lives;
 }
 
 Peer *find_peer(msg_handle *handle, uint32_t sap) {
