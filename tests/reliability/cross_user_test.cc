@@ -393,9 +393,9 @@ TEST_F(OperatorTest, AnOperatorAsksAServiceOfRootAndGetsTheWholeAnswer) {
 // root that takes nothing from operators.
 TEST_F(OperatorTest, AnOperatorNeverBindsInRootsDomainNorReachesItsOtherHandles) {
   ForkedService service(kServiceSap);
-  Requester victim(kVictimSap);  // root's, taking nothing from operators
+  Requester requester(kVictimSap);  // root's, taking nothing from operators
   const std::string dir = where_.dir;
-  const std::string free_path = in_roots(kFreeSap), victim_path = in_roots(kVictimSap);
+  const Address free_sap(kFreeSap), victim(kVictimSap);
   const struct Case {
     const char *what;
     std::function<int()> attempt;  // an error number, 0 when it worked
@@ -403,25 +403,19 @@ TEST_F(OperatorTest, AnOperatorNeverBindsInRootsDomainNorReachesItsOtherHandles)
   } cases[] = {
       {"bind a SAP",
        [&] {
-         sockaddr_un at{};
-         at.sun_family = AF_UNIX;
-         std::strcpy(at.sun_path, free_path.c_str());
          const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-         return bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0 ? 0 : errno;
+         return bind(fd, free_sap.get(), free_sap.length) == 0 ? 0 : errno;
        },
        EACCES},
       {"list or lock the directory",
        [&] { return open(dir.c_str(), O_RDONLY | O_DIRECTORY) >= 0 ? 0 : errno; }, EACCES},
       {"make a file there",
-       [&] { return open(free_path.c_str(), O_CREAT | O_WRONLY, 0600) >= 0 ? 0 : errno; }, EACCES},
+       [&] { return open(free_sap.addr.sun_path, O_CREAT | O_WRONLY, 0600) >= 0 ? 0 : errno; },
+       EACCES},
       {"send to a handle that takes nothing from operators",
        [&] {
-         sockaddr_un at{};
-         at.sun_family = AF_UNIX;
-         std::strcpy(at.sun_path, victim_path.c_str());
          const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-         return sendto(fd, "x", 1, 0, reinterpret_cast<sockaddr *>(&at), sizeof at) == 1 ? 0
-                                                                                         : errno;
+         return sendto(fd, "x", 1, 0, victim.get(), victim.length) == 1 ? 0 : errno;
        },
        EACCES},
   };
