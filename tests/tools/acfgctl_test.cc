@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cli_ifname.h"
@@ -209,8 +210,12 @@ TEST_P(DecodeDamaged, ReportsTheByteAndExitsWithFive) {
     capture = slurp(file("capture"));
   }
   std::string message = d.message;
-  if (auto at = message.find("{size}"); at != std::string::npos)
-    message.replace(at, 6, std::to_string(capture.size()));
+  uint32_t body_size = 0;  // as the first chunk header announces it
+  std::memcpy(&body_size, capture.data() + 4, sizeof body_size);
+  for (auto [name, value] :
+       {std::pair{"{size}", capture.size()}, std::pair{"{body}", std::size_t{body_size}}})
+    if (auto at = message.find(name); at != std::string::npos)
+      message.replace(at, std::strlen(name), std::to_string(value));
   d.change(capture);
   std::ofstream(file("capture"), std::ios::binary) << capture;
   Outcome r = run(std::string("decode ") + (d.body ? "--body " : "") + file("capture").string());
@@ -231,9 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"CutHeader", false, [](std::string &s) { s.resize(10); },
                "byte 0: response: message shorter than its header or chunk"},
         Damage{"CutInSecondChunk", false, [](std::string &s) { s.resize(51216 + 100); },
-               "byte 51216: response: message shorter than its header or chunk"},
+               "truncated at byte 51316: the chunk at byte 51216 has 100 of its 51216 bytes, "
+               "after 51200 of the answer's {body} body bytes"},
+        Damage{"CutInAChunkHeader", false, [](std::string &s) { s.resize(51216 + 10); },
+               "truncated at byte 51226: the chunk at byte 51216 has 10 of its 16 bytes, after "
+               "51200 of the answer's {body} body bytes"},
         Damage{"LastChunkMissing", false, [](std::string &s) { s.resize(2 * 51216); },
-               "byte 102432: response: the stream ended before its last chunk"},
+               "truncated at byte 102432: the answer has 102400 of its {body} body bytes; its "
+               "last chunk is missing"},
         // After a whole stream, a capture holds the next service's stream or nothing.
         Damage{"TrailingBytes", false, [](std::string &s) { s += std::string(20, '\0'); },
                "byte {size}: response: chunk or total size out of bounds or inconsistent"},

@@ -89,7 +89,7 @@ std::vector<uint8_t> partial_record(const Asking &asking) {
 Answers read_capture(std::span<const uint8_t> bytes, bool is_body) {
   Answers capture;
   if (is_body) {
-    capture.responses.push_back(decode_capture(bytes, true));
+    capture.responses.push_back(decode_bare_body(bytes));
   } else if (!starts_with_record(bytes)) {
     capture.responses = decode_captures(bytes);
   } else {

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t chunk_header_size = ACFG_RSP_CHUNK_HDR_SIZE;
 constexpr std::size_t chunk_size_offset = offsetof(acfg_rsp_chunk_hdr, chunk_size);
+constexpr std::size_t total_size_offset = offsetof(acfg_rsp_chunk_hdr, total_size);
 constexpr std::size_t body_head_size = 8;      // status word and array length word
 constexpr std::size_t body_length_offset = 4;  // where the array length word lies
 
@@ -66,6 +67,10 @@ std::span<const uint8_t> ChunkStream::body() const {
   return {body, size};
 }
 
+uint32_t ChunkStream::body_size() const {
+  return chunks_.empty() ? 0 : acfg::unaligned::load(chunks_.front().header, total_size_offset);
+}
+
 uint32_t ChunkStream::sap() const {
   return acfg_rsp_reasm_sap_get(&reasm_);
 }
@@ -107,14 +112,27 @@ Response decode_body(std::span<const uint8_t> body, uint32_t sap,
 
 namespace {
 
-// The bytes from at that the chunk there takes: its header's word says how long it is; a
-// cut one is handed over as it stands, so that the library names what is missing.
+// The bytes that the chunk at `at` needs: its header and its body bytes, or its header's
+// alone when that is cut too.
+uint64_t chunk_needs(std::span<const uint8_t> bytes, std::size_t at) {
+  if (bytes.size() - at < chunk_header_size) return chunk_header_size;
+  return uint64_t{chunk_header_size} + acfg::unaligned::load(bytes.data(), at + chunk_size_offset);
+}
+
+// The bytes from at that the chunk there takes: its header's word says how long it is;
+// one cut by the end of the bytes takes what is left.
 std::size_t chunk_length(std::span<const uint8_t> bytes, std::size_t at) {
   std::size_t length = bytes.size() - at;
   if (length < chunk_header_size) return length;
-  return static_cast<std::size_t>(std::min<uint64_t>(
-      length,
-      uint64_t{chunk_header_size} + acfg::unaligned::load(bytes.data(), at + chunk_size_offset)));
+  return static_cast<std::size_t>(std::min<uint64_t>(length, chunk_needs(bytes, at)));
+}
+
+[[noreturn]] void truncated(uint64_t end, const std::string &what) {
+  throw Failure(Exit::bad_stream, "truncated at byte " + std::to_string(end) + ": " + what);
+}
+
+std::string count(uint64_t n, const char *what) {
+  return std::to_string(n) + " " + what;
 }
 
 }  // namespace
@@ -126,26 +144,31 @@ Response decode_stream(const ChunkStream &stream) {
   });
 }
 
-Response decode_capture(std::span<const uint8_t> bytes, bool is_body) {
-  if (is_body)
-    return decode_body(bytes, 0, [](uint32_t at) { return "byte " + std::to_string(at); });
-
-  ChunkStream stream;
-  for (std::size_t at = 0; at < bytes.size(); at += chunk_length(bytes, at))
-    stream.add(bytes.subspan(at, chunk_length(bytes, at)));
-  if (!stream.complete()) refuse("byte " + std::to_string(bytes.size()), ACFG_E_RSP_INCOMPLETE);
-  return decode_stream(stream);
+Response decode_bare_body(std::span<const uint8_t> bytes) {
+  return decode_body(bytes, 0, [](uint32_t at) { return "byte " + std::to_string(at); });
 }
 
 std::vector<Response> decode_captures(std::span<const uint8_t> bytes, uint64_t first_byte) {
+  const uint64_t end = first_byte + bytes.size();
   std::vector<Response> responses;
   std::size_t at = 0;
   do {
     ChunkStream stream(first_byte + at);
-    for (; at < bytes.size() && !stream.complete(); at += chunk_length(bytes, at))
-      stream.add(bytes.subspan(at, chunk_length(bytes, at)));
+    for (; at < bytes.size() && !stream.complete(); at += chunk_length(bytes, at)) {
+      // A chunk that the end of the file cuts, of a stream known to be one and of a size
+      // a chunk can have: what is there and what is not, in the file's terms.
+      const std::size_t length = chunk_length(bytes, at);
+      const uint64_t needs = chunk_needs(bytes, at);
+      if (length < needs && stream.chunks() > 0 && needs <= chunk_header_size + ACFG_RSP_CHUNK_MAX)
+        truncated(end, "the chunk at byte " + std::to_string(first_byte + at) + " has " +
+                           std::to_string(length) + " of its " + count(needs, "bytes") +
+                           ", after " + std::to_string(stream.body_received()) +
+                           " of the answer's " + count(stream.body_size(), "body bytes"));
+      stream.add(bytes.subspan(at, length));
+    }
     if (!stream.complete())
-      refuse("byte " + std::to_string(first_byte + bytes.size()), ACFG_E_RSP_INCOMPLETE);
+      truncated(end, "the answer has " + std::to_string(stream.body_received()) + " of its " +
+                         count(stream.body_size(), "body bytes") + "; its last chunk is missing");
     responses.push_back(decode_stream(stream));
   } while (at < bytes.size());
   return responses;

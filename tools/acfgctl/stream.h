@@ -36,6 +36,8 @@ class ChunkStream {
   std::size_t chunks() const { return chunks_.size(); }  // messages taken
   std::span<const uint8_t> body() const;                 // once complete
   uint32_t sap() const;                                  // the responder's, from the first chunk
+  uint32_t body_received() const { return body_size_; }  // body bytes taken
+  uint32_t body_size() const;  // as the first chunk announced it; 0 before it
 
   // The stream offset of a body byte, for faults that the decoder finds in the body.
   uint64_t stream_offset(uint32_t body_offset) const;
@@ -67,13 +69,14 @@ Response decode_body(std::span<const uint8_t> body, uint32_t sap,
 // Decodes the body of a complete stream; faults in it are placed at their stream byte.
 Response decode_stream(const ChunkStream &stream);
 
-// Decodes a capture: a chunk stream, or with is_body a bare body. Throws
-// Failure(Exit::bad_stream) for a truncated or malformed one, naming the byte.
-Response decode_capture(std::span<const uint8_t> bytes, bool is_body);
+// Decodes a bare body, as `capture --body` writes it; faults are placed at their byte.
+// Throws as decode_body.
+Response decode_bare_body(std::span<const uint8_t> bytes);
 
 // Decodes the chunk streams of one or more services, back to back, each complete, as
-// `capture` writes them; first_byte is where they start in the file. Throws as
-// decode_capture, naming the byte of the whole file.
+// `capture` writes them; first_byte is where they start in the file. Throws
+// Failure(Exit::bad_stream) for a malformed stream, naming the byte of the whole file,
+// and for one cut short, "truncated at byte N: ..." with what is there and what is not.
 std::vector<Response> decode_captures(std::span<const uint8_t> bytes, uint64_t first_byte = 0);
 
 }  // namespace acfgctl
