@@ -74,7 +74,7 @@ TEST_F(Acfgctl, ShowRunDotDrawsTheDependencies) {
   Service service(2001, "tree");
   Outcome r = run("show-run --sap 2001 --dot");
   ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_NE(r.out.find("\"5:2\" -> \"5:1\";\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"2001/5:2\" -> \"2001/5:1\";\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"223:40\" [style=dotted];\n"), std::string::npos) << r.out;
 }
 

@@ -113,11 +113,35 @@ TEST(DotPrinter, DrawsOneEdgePerDependencyWithStyles) {
   EXPECT_EQ(out.str(),
             "digraph acfg {\n"
             "  node [shape=box];\n"
-            "  \"5:1\";\n"
-            "  \"5:2\";\n"
-            "  \"5:2\" -> \"5:1\";\n"
+            "  \"2001/5:1\";\n"
+            "  \"2001/5:2\";\n"
+            "  \"2001/5:2\" -> \"2001/5:1\";\n"
             "  \"9:40\" [style=dotted];\n"
-            "  \"5:2\" -> \"9:40\" [style=dashed];\n"
+            "  \"2001/5:2\" -> \"9:40\" [style=dashed];\n"
+            "}\n");
+}
+
+// Two services that send the same uuid and element id are two nodes, and a dependency on
+// that element points at both.
+TEST(DotPrinter, KeepsTheElementsOfEachServiceApart) {
+  Element first, second, dependent;
+  first.sap = 26;
+  second.sap = 70;
+  first.ref = second.ref = {5, 1};
+  dependent.sap = 70;
+  dependent.ref = {7, 1};
+  dependent.deps = {{{5, 1}, false}};
+  std::vector<Response> responses = {{26, 0, {first}}, {70, 0, {second, dependent}}};
+  std::ostringstream out;
+  print_dot(out, arrange(responses));
+  EXPECT_EQ(out.str(),
+            "digraph acfg {\n"
+            "  node [shape=box];\n"
+            "  \"26/5:1\";\n"
+            "  \"70/5:1\";\n"
+            "  \"70/7:1\";\n"
+            "  \"70/7:1\" -> \"26/5:1\";\n"
+            "  \"70/7:1\" -> \"70/5:1\";\n"
             "}\n");
 }
 

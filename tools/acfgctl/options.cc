@@ -149,8 +149,12 @@ A command message is given as its rendered text under
 .BR message_hex .)"},
     {"--dot", "", "Output", Completes::nothing,
      "Print a Graphviz DOT graph of the element dependencies",
-     R"(A Graphviz digraph: an edge from each element to each element it depends on, dashed when
-the dependency is conditional; targets that no service sent are dotted.)"},
+     R"(A Graphviz digraph, one node per element named
+.IR SAP / UUID : ID
+so that two services that send the same ids stay apart: an edge from each element to
+each element it depends on (of every service that sent one), dashed when the dependency
+is conditional; targets that no service sent are dotted and named
+.IR UUID : ID .)"},
     {"-q,--quiet", "", "Output", Completes::nothing,
      "No dependency notes, progress line, summary or note of services not running",
      R"(Do not report dependency problems, nor services not running; no progress line and no
