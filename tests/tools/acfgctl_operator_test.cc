@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <string>
@@ -365,6 +366,15 @@ TEST_F(OnTerminal, ControlBytesShowEscapedOnATerminalAndRawElsewhere) {
   // A capture decoded to a file gives the same bytes again.
   ASSERT_EQ(run("capture --sap 2001 -o " + file("capture").string()).exit, 0);
   EXPECT_EQ(run("decode --quiet " + file("capture").string()).out, controls_as_sent);
+
+  // JSON, which carries only UTF-8, has the bytes beside the text.
+  const nlohmann::json element =
+      nlohmann::json::parse(run("show-run --sap 2001 --json").out)["elements"][0];
+  std::string bytes;
+  const std::string hex = element["text_hex"];
+  for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+  EXPECT_EQ(bytes, controls_as_sent);
 }
 
 TEST_F(OnTerminal, OutputLongerThanTheScreenGoesThroughThePager) {

@@ -82,13 +82,21 @@ TEST(JsonPrinter, CarriesEveryFieldOfEveryElement) {
     "element": {"uuid": 5, "elem_id": 2}, "target": {"uuid": 9, "elem_id": 40}}])"));
 }
 
-TEST(JsonPrinter, ReplacesBytesThatAreNotUtf8) {
+// JSON carries only UTF-8: a text that is not has its bad bytes replaced, and its bytes
+// whole beside it, so that nothing is lost; a text that is UTF-8 has nothing beside it.
+TEST(JsonPrinter, KeepsTextThatIsNotUtf8Losslessly) {
   Element e;
   e.text = "name \xff\n";
+  e.key_strings = {{"vlan 10\n", "  name caf\xc3\xa9\n"}};
   std::vector<Response> responses = {{1, 0, {e}}};
   std::ostringstream out;
-  print_json(out, arrange(responses), {}, name_of, render_three);
-  EXPECT_EQ(nlohmann::json::parse(out.str())["elements"][0]["text"], "name \xEF\xBF\xBD\n");
+  print_json(out, arrange(responses), {{{1, ServiceState::answered, ""}}, false}, name_of,
+             render_three);
+  const nlohmann::json element = nlohmann::json::parse(out.str())["elements"][0];
+  EXPECT_EQ(element["text"], "name \xEF\xBF\xBD\n");
+  EXPECT_EQ(element["text_hex"], "6e616d6520ff0a");
+  EXPECT_EQ(element["key_strings"][0],
+            nlohmann::json({{"key", "vlan 10\n"}, {"text", "  name caf\xc3\xa9\n"}}));
 }
 
 TEST(JsonPrinter, ListsACycleByItsMembers) {

@@ -76,4 +76,17 @@ std::string escape_controls(std::string_view text) {
   return out;
 }
 
+bool is_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    uint32_t code_point = 0;
+    if (static_cast<unsigned char>(text[at]) < 0x80)
+      ++at;
+    else if (const std::size_t length = sequence_at(text, at, code_point); length > 0)
+      at += length;
+    else
+      return false;
+  }
+  return true;
+}
+
 }  // namespace acfgctl

@@ -16,6 +16,9 @@ namespace acfgctl {
 // else, printable UTF-8 included, stays as it is.
 std::string escape_controls(std::string_view text);
 
+// Whether text is well-formed UTF-8 throughout, as the escaping above judges a sequence.
+bool is_utf8(std::string_view text);
+
 }  // namespace acfgctl
 
 #endif

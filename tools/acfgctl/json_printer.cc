@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <span>
 
+#include "escape.h"
 #include "natural_order.h"
 #include "printers.h"
 
@@ -9,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string hex(const std::vector<uint8_t> &bytes) {
+std::string hex(std::span<const uint8_t> bytes) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string text;
   text.reserve(bytes.size() * 2);
@@ -18,6 +20,14 @@ std::string hex(const std::vector<uint8_t> &bytes) {
     text += digits[b & 0xF];
   }
   return text;
+}
+
+// A text of a service under field; one that is not UTF-8, which JSON cannot carry, also
+// as its bytes in hexadecimal under field + "_hex", so that nothing of it is lost.
+void put_text(Json &j, const std::string &field, const std::string &text) {
+  j[field] = text;
+  if (!is_utf8(text))
+    j[field + "_hex"] = hex({reinterpret_cast<const uint8_t *>(text.data()), text.size()});
 }
 
 // A command message as its rendered text ("message", null when it cannot be rendered) and
@@ -52,12 +62,21 @@ Json element_json(const Element &element, const InterfaceNamer &name_of,
     deps.push_back(std::move(d));
   }
   Json keys = Json::array();
-  for (const Key *key : naturally_sorted(element.keys, [](const Key &k) { return k.line; }))
-    keys.push_back({{"key", key->line}, {"id", key->id}, {"lines", key->lines}});
+  for (const Key *key : naturally_sorted(element.keys, [](const Key &k) { return k.line; })) {
+    Json k;
+    put_text(k, "key", key->line);
+    k["id"] = key->id;
+    put_text(k, "lines", key->lines);
+    keys.push_back(std::move(k));
+  }
   Json key_strings = Json::array();
   for (const KeyString *ks :
-       naturally_sorted(element.key_strings, [](const KeyString &k) { return k.line; }))
-    key_strings.push_back({{"key", ks->line}, {"text", ks->text}});
+       naturally_sorted(element.key_strings, [](const KeyString &k) { return k.line; })) {
+    Json k;
+    put_text(k, "key", ks->line);
+    put_text(k, "text", ks->text);
+    key_strings.push_back(std::move(k));
+  }
 
   std::vector<std::pair<std::string, const InterfaceEntry *>> named;
   for (const InterfaceEntry &entry : element.interfaces)
@@ -70,7 +89,7 @@ Json element_json(const Element &element, const InterfaceNamer &name_of,
     if (entry->message)
       add_message(i, entry->message, render);
     else
-      i["text"] = entry->text;
+      put_text(i, "text", entry->text);
     interfaces.push_back(std::move(i));
   }
 
@@ -80,7 +99,7 @@ Json element_json(const Element &element, const InterfaceNamer &name_of,
   j["flags"] = element.flags;
   j["is_tlv"] = element.is_tlv;
   j["dependencies"] = std::move(deps);
-  j["text"] = element.text;
+  put_text(j, "text", element.text);
   add_message(j, element.message, render);
   j["keys"] = std::move(keys);
   j["key_strings"] = std::move(key_strings);
@@ -103,7 +122,7 @@ Json problem_json(const Problem &problem) {
 Json outcome_json(const Outcome &outcome, const Response *response) {
   Json service = {{"sap", outcome.sap}, {"state", state_name(outcome.state)}};
   if (outcome.state != ServiceState::answered)
-    service["reason"] = outcome.reason;
+    put_text(service, "reason", outcome.reason);
   else if (response != nullptr)
     service["status"] = response->status;
   return service;

@@ -146,7 +146,12 @@ number and its name), and the dependency problems.
 A command message is given as its rendered text under
 .B message
 (null when it cannot be rendered) and as hexadecimal under
-.BR message_hex .)"},
+.BR message_hex .
+JSON carries only UTF-8: a text of a service that is not has its bad bytes replaced by
+U+FFFD, and comes whole beside it as hexadecimal, under its field's name with
+.B _hex
+.RB ( text_hex ),
+so that nothing of it is lost.)"},
     {"--dot", "", "Output", Completes::nothing,
      "Print a Graphviz DOT graph of the element dependencies",
      R"(A Graphviz digraph, one node per element named

@@ -19,8 +19,9 @@ namespace acfgctl {
 // interfaces are listed in natural order, each interface with its index and its name. A
 // command message (an element's saved one, a per-interface entry) is given as the text
 // render makes of it in "message", null when render refuses it, and as lower-case
-// hexadecimal in "message_hex". Text that is not valid UTF-8 has its bad bytes replaced by
-// U+FFFD.
+// hexadecimal in "message_hex". A text that is not valid UTF-8 has its bad bytes replaced
+// by U+FFFD, and comes whole beside it as lower-case hexadecimal, its field's name with
+// "_hex" ("text_hex").
 void print_json(std::ostream &out, const View &view, const Asking &asking,
                 const InterfaceNamer &name_of, const MessageRenderer &render);
 
