@@ -142,7 +142,6 @@ TEST_F(Acfgctl, IfindexTakesInterfaceNamesAsTyped) {
   }
 }
 
-// Usage errors as an operator reads them, whole: CLI11's own and acfgctl's in one form.
 // A service started in another transport domain is not found; the message says where
 // acfgctl looked, so that the operator sees the domains differ.
 TEST_F(Acfgctl, NoServiceNamesTheDomainLookedIn) {
@@ -215,6 +214,8 @@ TEST_F(Acfgctl, AnInvalidDomainIsNamedNotReplaced) {
   EXPECT_EQ(r.out, "");
 }
 
+// Usage errors as an operator reads them, whole: those the command-line parser finds are
+// said in acfgctl's words, as those acfgctl finds itself.
 TEST_F(Acfgctl, UsageMessagesSayWhatIsWrongAndWhereHelpIs) {
   struct Case {
     const char *args, *err;
@@ -227,7 +228,28 @@ TEST_F(Acfgctl, UsageMessagesSayWhatIsWrongAndWhereHelpIs) {
        "acfgctl: --output is required\n"
        "Try 'acfgctl capture --help' for more information.\n"},
       {"show-run --sap 2001 --bogus",
-       "acfgctl: The following argument was not expected: --bogus\n"
+       "acfgctl: unknown option --bogus\n"
+       "Try 'acfgctl show-run --help' for more information.\n"},
+      {"services extra",
+       "acfgctl: unexpected argument \"extra\"\n"
+       "Try 'acfgctl services --help' for more information.\n"},
+      {"diff a b c",
+       "acfgctl: files: at most 2, not 3\n"
+       "Try 'acfgctl diff --help' for more information.\n"},
+      {"show-run --sap 2001 --timeout 0",
+       "acfgctl: --timeout: 0 is out of range 1-3600000\n"
+       "Try 'acfgctl show-run --help' for more information.\n"},
+      {"show-run --sap 2001 --timeout soon",
+       "acfgctl: --timeout: \"soon\" is not a number\n"
+       "Try 'acfgctl show-run --help' for more information.\n"},
+      {"show-run --sap 2001 --display-type x",
+       "acfgctl: --display-type: \"x\" is not a number\n"
+       "Try 'acfgctl show-run --help' for more information.\n"},
+      {"show-run --sap 2001 --type 3",
+       "acfgctl: --type: \"3\" is none of 1,2\n"
+       "Try 'acfgctl show-run --help' for more information.\n"},
+      {"show-run --sap",
+       "acfgctl: --sap needs a value\n"
        "Try 'acfgctl show-run --help' for more information.\n"},
   };
   for (const Case &c : cases) {

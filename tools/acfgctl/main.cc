@@ -25,6 +25,7 @@
 #include "options.h"
 #include "output.h"
 #include "pattern.h"
+#include "platform/cli_ifname.h"
 #include "printers.h"
 #include "render.h"
 #include "services_list.h"
@@ -113,7 +114,7 @@ void add_service_options(CLI::App &command, Arguments &a) {
 void add_asking_options(CLI::App &command, Arguments &a) {
   add(command, "--timeout", a.timeout_ms)->check(CLI::Range(1, 3600000))->default_val(5000);
   add(command, "--jobs", a.jobs)->check(CLI::Range(1, 64))->default_val(16);
-  add(command, "--reply-sap", a.reply_sap);
+  add(command, "--reply-sap", a.reply_sap)->check(CLI::Range(uint32_t{1}, UINT32_MAX));
   add_filter_options(command, a);
 }
 
@@ -152,6 +153,12 @@ Filters filters_of(const Arguments &a) {
   if (!a.vlans.empty()) f.vlans = parse_number_list(a.vlans, 1, max_vlan, max_vlan, "--vlan");
   if (!a.vsans.empty()) f.vsans = parse_number_list(a.vsans, 1, max_vsan, max_vsan, "--vsan");
   if (!a.ifindexes.empty()) f.ifindexes = parse_interface_list(a.ifindexes, "--ifindex");
+  // No VLAN interface lies beyond the VLANs that --vlan takes: 4095 is reserved.
+  if (std::find(f.ifindexes.begin(), f.ifindexes.end(), ifindex_vlan(max_vlan + 1)) !=
+      f.ifindexes.end())
+    throw Failure(Exit::usage, "--ifindex: Vlan" + std::to_string(max_vlan + 1) +
+                                   " is out of range Vlan1-Vlan" + std::to_string(max_vlan) +
+                                   ", as --vlan is");
   if (!a.excluded_saps.empty())
     f.excluded_saps =
         parse_number_list(a.excluded_saps, 0, UINT32_MAX, max_excluded_saps, "--exclude-sap");

@@ -36,7 +36,8 @@ domain, but acfgctl's own.)"},
      R"(Services to ask at a time, 1 to 64 (default 16).)"},
     {"--reply-sap", "SAP", "Asking", Completes::nothing,
      "SAP to receive the answers on (default: a free one)",
-     R"(The SAP to receive answers on (default: a free SAP of acfgctl's own range).)"},
+     R"(The SAP to receive answers on, 1 to 4294967295 (default: a free SAP of acfgctl's own
+range).)"},
 
     // Capture files.
     {"-o,--output", "FILE", "Captures", Completes::file, "File to write, - for standard output",
@@ -220,7 +221,13 @@ ranges of the last number
 items of numbers alone, which continue the type of the item before
 .RB ( Ethernet1/1,1/3 ,
 .BR Vlan10,20 );
-and interface indexes and ranges of them, given before any name or in hexadecimal.)"},
+and interface indexes and ranges of them, given before any name or in hexadecimal.
+VLAN interfaces go from
+.B Vlan1
+to
+.BR Vlan4094 ,
+as for
+.BR \-\-vlan .)"},
     {"--exclude-sap", "LIST", "Filters", Completes::saps, "SAPs whose configuration is left out",
      R"(SAPs whose configuration is left out, at most 256: they are not asked, and the request
 names them to the services asked, for a service that gathers the configuration of

@@ -8,8 +8,9 @@
 namespace acfgctl {
 
 // Reports what app.parse() threw and returns the exit code: help and the version print
-// to standard output and give 0; everything else is a usage error on standard error. A
-// missing or unknown command is named, with the commands there are.
+// to standard output and give 0; everything else is a usage error on standard error, in
+// acfgctl's words rather than CLI11's. A missing or unknown command is named, with the
+// commands there are.
 int report_usage(CLI::App &app, const CLI::ParseError &error);
 
 }  // namespace acfgctl
