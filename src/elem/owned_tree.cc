@@ -218,7 +218,10 @@ bool image_room(Tree &tree, Elem &elem, uint32_t front, uint64_t back) {
 
 uint32_t dep_add(Elem &elem, uint32_t dep_uuid, uint32_t dep_elem_id, uint32_t conditional) {
   Tree &tree = tree_of(elem);
-  if (!bound_fits(tree, kDepRoom) || !image_room(tree, elem, kDepRoom, 0)) return ACFG_E_NOMEM;
+  // The count of an element's dependencies has the bits of kind above the others.
+  if (deps_of(elem) == UINT32_MAX >> kind::kDepsShift || !bound_fits(tree, kDepRoom) ||
+      !image_room(tree, elem, kDepRoom, 0))
+    return ACFG_E_NOMEM;
   // The newest dependency goes right after the header, which moves into the room before.
   unsigned char *const image = image_of(tree, elem) - kDepRoom;
   header_move(image, image + kDepRoom);
