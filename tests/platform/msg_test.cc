@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -343,6 +345,9 @@ class MsgWireTest : public MsgTest {
   }
   void TearDown() override {
     close(raw_);
+    sockaddr_un self;
+    msg_socket_address(MSG_NODE_LOCAL, kRawSap, &self);
+    unlink(self.sun_path);  // no handle of the transport, which would remove it, owns it
     MsgTest::TearDown();
   }
 
@@ -380,6 +385,81 @@ TEST_F(MsgWireTest, UnsoundDatagramsAreDroppedAndSoundOnesRead) {
   std::memcpy(&word, msg_payload_get(m.get()), 4);
   EXPECT_EQ(word, 0xCAFEF00Du);
   EXPECT_EQ(msg_recv(b_, 0), nullptr);
+}
+
+// A datagram speaks for the SAP its header names only when it comes from that SAP's own
+// socket or one of its sending sockets, "<SAP>.<n>": a name that merely starts with the
+// SAP's digits does not do.
+TEST_F(MsgTest, OnlyASapsOwnSocketsSpeakForIt) {
+  msg_location where;
+  ASSERT_EQ(msg_location_get(&where), 0);
+  sockaddr_un to;
+  const socklen_t to_len = msg_socket_address(MSG_NODE_LOCAL, kSapB, &to);
+  const struct {
+    const char *name;
+    uint32_t claimed;
+    bool read;
+  } cases[] = {
+      {"100.7", kSapA, true},   {"1000", kSapA, false},  {"10", kSapA, false},
+      {"100.", kSapA, false},   {"100.x", kSapA, false}, {"100.7.1", kSapA, false},
+      {"1000.7", kSapA, false}, {"100.7", 1000, false},  {"100x", kSapA, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " speaking for SAP " + std::to_string(c.claimed));
+    const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un self{};
+    self.sun_family = AF_UNIX;
+    const std::string path = std::string(where.dir) + "/" + c.name;
+    ASSERT_LT(path.size(), sizeof self.sun_path);
+    std::memcpy(self.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&self), sizeof self), 0);
+    const uint32_t words[] = {MSG_WIRE_MAGIC, 9, MSG_NODE_LOCAL, c.claimed, 4, 0xFEEDu};
+    ASSERT_EQ(sendto(fd, words, sizeof words, 0, reinterpret_cast<const sockaddr *>(&to), to_len),
+              static_cast<ssize_t>(sizeof words));
+    MsgPtr m(msg_recv(b_, 0));
+    EXPECT_EQ(m != nullptr, c.read);
+    if (m != nullptr) {
+      EXPECT_EQ(msg_sender_sap_get(m.get()), c.claimed);
+    }
+    close(fd);
+    unlink(self.sun_path);
+  }
+}
+
+// A datagram whose control data did not fit, such as one that carries file descriptors,
+// is dropped, and none of its descriptors lands in the receiving process.
+TEST_F(MsgWireTest, DatagramsWithControlDataCutShortAreDropped) {
+  const auto open_fds = [] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+      ++n;
+    return n;
+  };
+  const size_t before = open_fds();
+  const uint32_t words[] = {MSG_WIRE_MAGIC, 8, MSG_NODE_LOCAL, kRawSap, 4, 0xABCDu};
+  iovec part{const_cast<uint32_t *>(words), sizeof words};
+  const int passed[2] = {STDIN_FILENO, STDOUT_FILENO};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof passed)] = {};
+  msghdr out{};
+  sockaddr_un to;
+  out.msg_namelen = msg_socket_address(MSG_NODE_LOCAL, kSapB, &to);
+  out.msg_name = &to;
+  out.msg_iov = &part;
+  out.msg_iovlen = 1;
+  out.msg_control = control;
+  out.msg_controllen = sizeof control;
+  cmsghdr *rights = CMSG_FIRSTHDR(&out);
+  rights->cmsg_level = SOL_SOCKET;
+  rights->cmsg_type = SCM_RIGHTS;
+  rights->cmsg_len = CMSG_LEN(sizeof passed);
+  std::memcpy(CMSG_DATA(rights), passed, sizeof passed);
+  ASSERT_EQ(sendmsg(raw_, &out, 0), static_cast<ssize_t>(sizeof words)) << std::strerror(errno);
+  write_raw({MSG_WIRE_MAGIC, 5, MSG_NODE_LOCAL, kRawSap, 4, 0xCAFEu});  // sound
+  MsgPtr m(msg_recv(b_, 1000));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(msg_opcode_get(m.get()), 5u) << "the datagram with descriptors was read";
+  EXPECT_EQ(msg_recv(b_, 0), nullptr);
+  EXPECT_EQ(open_fds(), before) << "a descriptor of the dropped datagram stayed open";
 }
 
 // A child process answers each message it receives with the same payload, until opcode 0.
