@@ -55,6 +55,12 @@ ACFG_EXPORT void acfg_set_response_status(acfg_service_info *hdl, uint32_t statu
 /** Checks handle and msg, then sizes and encodes the tree hdl, sends its body to the
  * requester of msg, received on handle, in chunks of at most ACFG_RSP_CHUNK_MAX bytes, and
  * releases the tree once the last chunk has gone (the release traces nothing).
+ * A chunk is sent when msg_send() takes it: the transport hands it to the requester at
+ * once or keeps it, in order, until the requester has room, and never makes the call
+ * wait for the requester. The transport delivers what it took, or gives the rest up
+ * (a requester that reads nothing for its timeout, or more waiting than its bounds
+ * allow) and then tells the requester with a notice and the service with a line on its
+ * standard error (platform/msg.h). A give-up while the call runs fails the chunk then.
  * Returns 0 when every chunk was sent;
  *   ACFG_E_NOMEM when the send buffer cannot be allocated: nothing is sent and the tree
  *     stays the caller's;

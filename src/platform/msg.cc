@@ -56,7 +56,10 @@ uint32_t option_slot(const msg_handle *handle, uint32_t opcode) {
 // Frees a handle whose open failed or that is closed, keeping errno.
 void release(msg_handle *handle) {
   const int e = errno;
-  for (msg_internal::Route &r : handle->routes) msg_internal::drop_route(handle, r);
+  {
+    const std::lock_guard<std::mutex> guard(msg_internal::g_queue_lock);
+    for (msg_internal::Route &r : handle->routes) msg_internal::drop_route(handle, r);
+  }
   if (handle->fd >= 0) close(handle->fd);
   if (handle->wake_fd >= 0) close(handle->wake_fd);
   std::free(handle);
@@ -179,6 +182,10 @@ void msg_close(msg_handle_t *handle) {
   char name[16];
   std::snprintf(name, sizeof name, "%u", handle->sap);
   const int e = errno;  // a close leaves the error of what came before it
+  {
+    std::unique_lock<std::mutex> lock(msg_internal::g_queue_lock);
+    msg_internal::linger(handle, lock);
+  }
   release(handle);
   msg_dir::release_sap(dir, name, last_in_dir);
   errno = e;

@@ -53,12 +53,41 @@
  *
  * Delivery. A message to a handle of the same process is queued on that handle directly,
  * so one process may open several handles and send itself any number of messages before
- * it reads them. Between processes a handle sends over a socket of its own for each of
- * its last MSG_ROUTES_MAX destinations, so what one receiver leaves unread never takes
- * the room of messages to others. A send waits at most MSG_SEND_TIMEOUT_MS for room at its
- * receiver, then fails with EAGAIN; until that receiver has taken something, further sends
- * to it fail at once instead of waiting again. A slow or absent reader thus costs only
- * its own messages, and the sender at most one wait.
+ * it reads them. Between processes a handle sends over a socket of its own for each
+ * destination (at most MSG_ROUTES_MAX at once), so what one receiver leaves unread never
+ * takes the room of messages to others. msg_send never waits for a receiver: a message
+ * that finds no room at its receiver waits in the sender's memory, behind any earlier
+ * ones to the same destination, and goes out, in order, as the receiver takes what it
+ * has. The waiting messages move on in every call on the handle (msg_send, msg_recv and
+ * the whole of its wait) and in msg_close, which waits while the receivers keep taking
+ * them; at exit() the open handles do the same.
+ *
+ * Bounds (msg_delivery_limits): at most destination_bytes wait for one destination
+ * (MSG_QUEUE_DESTINATION_MAX by default, which holds an answer of the reassembly limit,
+ * 64 MiB in chunks) and total_bytes for all of the process's handles together
+ * (MSG_QUEUE_TOTAL_MAX); a message counts its header and payload.
+ *
+ * Giving up. The messages waiting for a destination are given up, with the error number
+ * that says why, when:
+ *   ETIMEDOUT   the destination took nothing of what it had been handed for timeout_ms
+ *               (MSG_DELIVERY_TIMEOUT_MS); while it holds none of the sender's messages,
+ *               its queue kept full by other senders, it counts as reading;
+ *   ENOBUFS     a message for it would exceed destination_bytes (that send fails);
+ *   ENOMEM      the process's messages would exceed total_bytes, and of all destinations
+ *               with waiting messages this one has taken nothing for longest (when it is
+ *               the destination being sent to, that send fails), or no memory is left;
+ *   EMFILE      MSG_ROUTES_MAX destinations have waiting messages, a new one is sent to,
+ *               and this one has taken nothing for longest;
+ *   ESHUTDOWN   its handle closes, or its process exits, and it takes nothing for
+ *               linger_ms (MSG_LINGER_MS), or what waits has not gone within timeout_ms;
+ *   ECONNREFUSED its receiver has gone.
+ * Except when the receiver has gone, the destination is then sent one message of opcode
+ * MSG_OPC_GIVEN_UP from the sender's SAP (msg_given_up_get reads it) as soon as it has
+ * room, behind what it had already been handed and before anything sent to it later.
+ * Until it has that notice and reads on, every send to it fails at once with the same
+ * error and costs no memory. The sender writes one line about each give-up to its
+ * standard error. A notice that still finds no room at the end of a close's linger is not
+ * sent, and what a killed process had waiting goes with it, untold.
  *
  * Threads. Each handle is used by one thread at a time; several threads may each use
  * handles of their own at once, and send to each other's.
@@ -90,8 +119,13 @@ extern "C" {
 #define MSG_NODE_LOCAL 0xFE000000u
 #define MSG_PAYLOAD_MAX (256u * 1024u)
 #define MSG_SEND_OPTIONS_WORDS 19
-#define MSG_SEND_TIMEOUT_MS 100
-#define MSG_ROUTES_MAX 8
+#define MSG_ROUTES_MAX 64
+#define MSG_QUEUE_DESTINATION_MAX (65u * 1024u * 1024u)
+#define MSG_QUEUE_TOTAL_MAX (256u * 1024u * 1024u)
+#define MSG_DELIVERY_TIMEOUT_MS 10000u
+#define MSG_LINGER_MS 1000u
+/* The opcode of the notice of messages given up; no other message carries it. */
+#define MSG_OPC_GIVEN_UP 0xFFFFFFF0u
 #define MSG_OPTIONS_MAX 64
 #define MSG_DOMAIN_MAX 64
 #define MSG_LOCK_TIMEOUT_MS 500
@@ -163,7 +197,10 @@ void msg_domain_tidy(void);
  * not the calling user's own, ETIMEDOUT when another process kept it locked, EINVAL for an
  * ACFG_MSG_DOMAIN that names no domain (msg_open_failure() tells which). */
 msg_handle_t *msg_open(uint32_t sap);
-/* Closes the handle and frees the messages still queued on it; null is ignored. */
+/* Closes the handle and frees the messages still queued on it; null is ignored. Messages
+ * still waiting to go out are sent first, while their receivers keep taking them: a
+ * receiver that takes nothing for linger_ms is given up (ESHUTDOWN), and the close waits
+ * no longer than timeout_ms in all. */
 void msg_close(msg_handle_t *handle);
 
 /* Sends length bytes of data with opcode to {node, sap}. transport_arg is the caller's
@@ -171,16 +208,19 @@ void msg_close(msg_handle_t *handle);
  * answers: it goes to that message's sender with that message's opcode, and node, sap and
  * opcode are then ignored. options is null or a record of MSG_SEND_OPTIONS_WORDS words
  * (word 0: delivery flags, unused by this stand-in).
- * Returns 0 when sent, -1 when not (errno: EINVAL for a null handle or null data with a
- * length, EMSGSIZE above MSG_PAYLOAD_MAX, ECONNREFUSED for nobody at the address, EACCES
- * when the caller may not reach it, EAGAIN when the receiver had no room in time, or an
- * injected error). */
+ * Returns 0 when sent, that is handed to the receiver or waiting for its room, which it
+ * then gets in order or is given up as described at the top; -1 when not (errno: EINVAL
+ * for a null handle or null data with a length, EMSGSIZE above MSG_PAYLOAD_MAX,
+ * ECONNREFUSED for nobody at the address, EACCES when the caller may not reach it, the
+ * error of a give-up (ENOBUFS, ENOMEM, EMFILE, or while the destination has not taken
+ * its notice that notice's error), or an injected error). Never waits for the receiver. */
 int msg_send(msg_handle_t *handle, uint32_t node, uint32_t sap, uint32_t opcode, const void *data,
              uint32_t length, void *transport_arg, const msg_t *reply_to, const uint32_t *options);
 
 /* Waits up to timeout_ms (negative: for ever; 0: takes what is there) for the next
- * message on the handle. Null on timeout (errno ETIMEDOUT) or failure. The message is
- * the caller's: msg_free. */
+ * message on the handle, moving the handle's waiting messages on meanwhile. Null on
+ * timeout (errno ETIMEDOUT), never before timeout_ms have passed, or failure. The message
+ * is the caller's: msg_free. */
 msg_t *msg_recv(msg_handle_t *handle, int timeout_ms);
 
 /* A message built in memory, as if received from {MSG_NODE_LOCAL, sender_sap}; null with
@@ -203,6 +243,35 @@ uint32_t msg_options_get(const msg_handle_t *handle, uint32_t opcode);
 void msg_options_set(msg_handle_t *handle, uint32_t opcode, uint32_t options);
 /* The error number of the last failed operation on the handle; 0 if none. */
 int msg_errno_get(const msg_handle_t *handle);
+
+/* Why messages were given up, and how many: the payload of a MSG_OPC_GIVEN_UP message,
+ * host byte order. */
+typedef struct msg_given_up {
+  uint32_t opcode;    /* of the first message given up */
+  int32_t error;      /* why, as listed at the top: ETIMEDOUT, ENOBUFS, ... */
+  uint32_t messages;  /* how many were given up, the refused send included */
+  uint32_t bytes;     /* their payload bytes, at most 0xFFFFFFFF */
+  uint32_t waited_ms; /* how long the destination had then taken nothing */
+} msg_given_up;
+
+/* Fills *notice from message when it is a notice of messages given up (opcode
+ * MSG_OPC_GIVEN_UP and a payload of sizeof(msg_given_up) bytes): 0; else -1. */
+int msg_given_up_get(const msg_t *message, msg_given_up *notice);
+
+/* The bounds and times of delivery between processes, for every handle of the process. */
+typedef struct msg_delivery_limits {
+  uint32_t destination_bytes; /* most bytes waiting for one destination */
+  uint32_t total_bytes;       /* most bytes waiting in the process in all */
+  uint32_t timeout_ms;        /* a destination that takes nothing this long is given up */
+  uint32_t linger_ms;         /* how long closing waits for a destination to take something */
+} msg_delivery_limits;
+
+/* The limits in force; the defaults are MSG_QUEUE_DESTINATION_MAX, MSG_QUEUE_TOTAL_MAX,
+ * MSG_DELIVERY_TIMEOUT_MS and MSG_LINGER_MS. Null is ignored. */
+void msg_delivery_limits_get(msg_delivery_limits *limits);
+/* Replaces them for what is sent from now on: 0, or -1 with errno EINVAL for null, a zero
+ * field, or total_bytes below destination_bytes. */
+int msg_delivery_limits_set(const msg_delivery_limits *limits);
 
 /* For tests: after `after` further successful sends on the handle, every send fails with
  * error_number until msg_send_fault_clear(). */

@@ -3,6 +3,7 @@
 #ifndef ACFG_PLATFORM_MSG_INTERNAL_H
 #define ACFG_PLATFORM_MSG_INTERNAL_H
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -41,15 +42,36 @@ struct WireHeader {
 };
 static_assert(sizeof(WireHeader) == 20, "datagram header is five words");
 
+// A message waiting in the sender's memory for room at its receiver; the payload follows.
+struct Queued {
+  Queued *next;
+  uint32_t opcode;
+  uint32_t length;
+};
+
 // A socket that sends to one destination: connected to its socket, bound as
-// "<own SAP>.<name>" so that the receiver knows whose it is.
+// "<own SAP>.<name>" so that the receiver knows whose it is. Its messages that found no
+// room wait in order from head to tail (msg_queue.cc).
 struct Route {
   int fd;
   uint32_t sap;  // the destination's
   uint32_t name;
   uint64_t last_used;
-  bool stalled;         // its last send found no room in time
-  int unread_at_stall;  // what the destination had not taken then, in bytes
+  msg_handle *owner;
+  Queued *head;
+  Queued *tail;
+  uint32_t queued_messages;
+  uint64_t queued_bytes;    // headers and payloads
+  int64_t progress_ms;      // when the destination last took something, while messages wait
+  int unread_when_waiting;  // what it had not taken of ours then (SIOCOUTQ)
+  Route *waiting_prev;      // the process's routes with waiting messages
+  Route *waiting_next;
+  // After a give-up: its error until the destination reads on; the notice while it waits
+  // for room; what the destination had not taken just before the notice went (SIOCOUTQ).
+  int given_up;
+  bool notice_waiting;
+  msg_given_up notice;
+  int unread_before_notice;
 };
 
 // An operator that a handle of root has heard from: where the answer to its SAP goes,
@@ -156,13 +178,51 @@ msg *take_queued(msg_handle *handle);
 // in dir (null: in every directory), for a process at its end; their sockets stay open.
 void unlink_own_sockets(const char *dir);
 
-// A process that exits without closing its handles leaves no socket files behind; one
-// that is killed does, and the next process to bind the SAP replaces them.
+// A process that exits without closing its handles first sends what waits on them, as
+// msg_close does, and leaves no socket files behind; one that is killed leaves both, and
+// the next process to bind the SAP replaces its files.
 void unlink_own_sockets_at_exit();
 
 // ---- Sending to other processes (msg_send.cc) ----
 
+// Closes the route and frees what waits on it, without a notice; the caller holds
+// g_queue_lock.
 void drop_route(msg_handle *handle, Route &route);
+
+// ---- Messages waiting for room at their receivers (msg_queue.cc) ----
+
+// Guards every route of every handle: what waits on it, its socket, the process's count
+// of waiting bytes and the limits. It may be taken while g_lock is held, never the
+// reverse.
+extern std::mutex g_queue_lock;
+
+// Milliseconds of the monotonic clock.
+int64_t now_ms();
+
+// Sends the datagram on the route, or queues it behind what waits there: 0; -1 with errno
+// (ECONNREFUSED when the receiver has gone, the route staying for the caller to drop).
+int send_or_queue(Route &route, uint32_t opcode, const void *data, uint32_t length);
+
+// Moves on what waits on the handle's routes, gives up what the limits say to, and
+// fills ready with a POLLOUT entry for each route that waits for room (at most
+// MSG_ROUTES_MAX); *give_up_at becomes the earliest time at which one would be given up
+// for taking nothing, or -1. Returns the number of entries.
+int pump(msg_handle *handle, pollfd *ready, int64_t *give_up_at);
+
+// Gives up what waits on the route with error number error, as msg.h describes.
+void give_up(Route &route, int error);
+
+// Frees what waits on the route and forgets its give-up, telling nobody.
+void discard_waiting(Route &route);
+
+// The handle's route whose destination has taken nothing for longest, among those with
+// waiting messages or a notice not yet taken; null when there is none.
+Route *stalest_route(msg_handle *handle);
+
+// Sends what waits on the handle's routes, notices included, while their destinations
+// keep taking it, as msg_close and exit do; the caller holds g_queue_lock through lock,
+// which is released during the waits.
+void linger(msg_handle *handle, std::unique_lock<std::mutex> &lock);
 
 // ---- Who may talk to whom (msg_credentials.cc) ----
 

@@ -82,7 +82,20 @@ void unlink_own_sockets(const char *dir) {
 }
 
 void unlink_own_sockets_at_exit() {
-  static const bool registered = std::atexit([] { unlink_own_sockets(nullptr); }) == 0;
+  static const bool registered =
+      std::atexit([] {
+        // What waits to go out is sent first, as msg_close would.
+        {
+          const std::lock_guard<std::mutex> guard(g_lock);
+          const pid_t self = getpid();
+          for (msg_handle *h = g_open_handles; h != nullptr; h = h->next_open) {
+            if (h->owner != self) continue;
+            std::unique_lock<std::mutex> lock(g_queue_lock);
+            linger(h, lock);
+          }
+        }
+        unlink_own_sockets(nullptr);
+      }) == 0;
   (void)registered;
 }
 

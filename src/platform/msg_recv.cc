@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -75,18 +76,32 @@ using msg_internal::fail_null;
 msg_t *msg_recv(msg_handle_t *handle, int timeout_ms) {
   if (handle == nullptr) return fail_null(nullptr, EINVAL);
   // The deadline is fixed once: datagrams that are dropped, however many keep arriving,
-  // never extend the wait.
+  // never extend the wait, and the wakes for the handle's own sending never shorten it.
   const msg_internal::Deadline deadline(timeout_ms);
   for (bool polled = false;; polled = true) {
     if (msg *m = msg_internal::take_queued(handle)) return m;
+    // The handle's socket, its queue within the process, and its routes that wait for
+    // room at their receivers, which the wait moves on as they take what they have.
+    pollfd ready[2 + MSG_ROUTES_MAX] = {{handle->fd, POLLIN, 0}, {handle->wake_fd, POLLIN, 0}};
+    int64_t give_up_at;
+    int routes;
+    {
+      const std::lock_guard<std::mutex> guard(msg_internal::g_queue_lock);
+      routes = msg_internal::pump(handle, ready + 2, &give_up_at);
+    }
     const int left = deadline.remaining_ms();
     if (polled && left == 0) return fail_null(handle, ETIMEDOUT);
-    pollfd ready[2] = {{handle->fd, POLLIN, 0}, {handle->wake_fd, POLLIN, 0}};
-    const int n = poll(ready, 2, left);
+    int wait = left;
+    if (give_up_at >= 0) {
+      const int64_t until = std::max<int64_t>(give_up_at - msg_internal::now_ms(), 0);
+      if (wait < 0 || until < wait) wait = static_cast<int>(until);
+    }
+    const int n = poll(ready, static_cast<nfds_t>(2 + routes), wait);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail_null(handle, errno);
-    if (n == 0) return fail_null(handle, ETIMEDOUT);
-    if (ready[0].revents == 0) continue;  // a message queued from within the process
+    // Otherwise a message from within the process, room at a receiver, a give-up due or
+    // the deadline: the loop's top sees to each.
+    if (ready[0].revents == 0) continue;
     msg *m = nullptr;
     switch (msg_internal::read_datagram(handle, &m)) {
       case msg_internal::ReadResult::kMessage:

@@ -1,10 +1,6 @@
-// Sending to other processes: a handle sends over a socket of its own for each of its
-// last MSG_ROUTES_MAX destinations, so that what one destination leaves unread never takes
-// the room that messages to the others need.
-#include <linux/sockios.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/uio.h>
+// Sending to other processes: a handle sends over a socket of its own for each
+// destination, so that what one destination leaves unread never takes the room that
+// messages to the others need. What finds no room waits on the route (msg_queue.cc).
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,11 +11,6 @@
 namespace msg_internal {
 
 namespace {
-
-int unread_bytes(const Route &route) {
-  int bytes = 0;
-  return ioctl(route.fd, SIOCOUTQ, &bytes) == 0 ? bytes : 0;
-}
 
 // Binds fd under a fresh route name of the handle; false with errno.
 bool bind_route(msg_handle *handle, int fd, uint32_t *bound_name) {
@@ -39,18 +30,35 @@ bool bind_route(msg_handle *handle, int fd, uint32_t *bound_name) {
   return false;
 }
 
-// The handle's route to sap, made when it has none (replacing its least recently used
-// one); null with errno ECONNREFUSED when nobody is bound there.
-Route *route_to(msg_handle *handle, uint32_t sap) {
-  Route *slot = &handle->routes[0];
+bool idle(const Route &route) {
+  return route.head == nullptr && route.given_up == 0;
+}
+
+// The slot for a new route: a free one, else the least recently used route with nothing
+// waiting, else the route whose destination has taken nothing for longest, given up.
+Route &free_slot(msg_handle *handle) {
+  Route *slot = nullptr;
   for (Route &r : handle->routes) {
+    if (r.fd < 0) return r;
+    if (idle(r) && (slot == nullptr || r.last_used < slot->last_used)) slot = &r;
+  }
+  if (slot == nullptr) {
+    slot = stalest_route(handle);
+    give_up(*slot, EMFILE);
+  }
+  drop_route(handle, *slot);
+  return *slot;
+}
+
+// The handle's route to sap, made when it has none; null with errno ECONNREFUSED when
+// nobody is bound there.
+Route *route_to(msg_handle *handle, uint32_t sap) {
+  for (Route &r : handle->routes)
     if (r.fd >= 0 && r.sap == sap) {
       r.last_used = ++handle->route_clock;
       return &r;
     }
-    if (slot->fd >= 0 && (r.fd < 0 || r.last_used < slot->last_used)) slot = &r;
-  }
-  drop_route(handle, *slot);
+  Route &slot = free_slot(handle);
 
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
@@ -65,51 +73,33 @@ Route *route_to(msg_handle *handle, uint32_t sap) {
     errno = e;
     return nullptr;
   }
-  *slot = Route{fd, sap, name, ++handle->route_clock, false, 0};
+  slot = Route{};
+  slot.fd = fd;
+  slot.sap = sap;
+  slot.name = name;
+  slot.last_used = ++handle->route_clock;
+  slot.owner = handle;
   if (connect_to(handle, fd, sap) != 0) {
     const int e = errno;
-    drop_route(handle, *slot);
+    drop_route(handle, slot);
     errno = e;
     return nullptr;
   }
-  return slot;
-}
-
-// Sends one datagram on the route, waiting at most MSG_SEND_TIMEOUT_MS for room; a route
-// whose destination took nothing since it last stalled gets no wait at all.
-int send_on(Route &route, msghdr &out) {
-  if (route.stalled && unread_bytes(route) < route.unread_at_stall) route.stalled = false;
-  const Deadline deadline(route.stalled ? 0 : MSG_SEND_TIMEOUT_MS);
-  for (;;) {
-    if (sendmsg(route.fd, &out, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) return 0;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    const int left = deadline.remaining_ms();
-    if (left == 0) {
-      route.stalled = true;
-      route.unread_at_stall = unread_bytes(route);
-      errno = EAGAIN;
-      return -1;
-    }
-    pollfd room{route.fd, POLLOUT, 0};
-    if (poll(&room, 1, left) < 0 && errno != EINTR) return -1;
-  }
+  return &slot;
 }
 
 int deliver_by_socket(msg_handle *sender, uint32_t sap, uint32_t opcode, const void *data,
                       uint32_t length) {
-  WireHeader header{MSG_WIRE_MAGIC, opcode, MSG_NODE_LOCAL, sender->sap, length};
-  iovec parts[2] = {{&header, sizeof header}, {const_cast<void *>(data), length}};
-  msghdr out{};
-  out.msg_iov = parts;
-  out.msg_iovlen = length != 0 ? 2 : 1;
-  SenderCredentials credentials;
-  credentials.attach(out);
+  const std::lock_guard<std::mutex> guard(g_queue_lock);
+  // What waits already goes first, and the destinations that took nothing are given up.
+  pollfd unused[MSG_ROUTES_MAX];
+  int64_t unused_at;
+  pump(sender, unused, &unused_at);
   // A destination that went away and came back refuses on the old route: one new try.
   for (int attempt = 0;; ++attempt) {
     Route *route = route_to(sender, sap);
     if (route == nullptr) return -1;
-    if (send_on(*route, out) == 0) return 0;
+    if (send_or_queue(*route, opcode, data, length) == 0) return 0;
     if (errno != ECONNREFUSED || attempt == 1) return -1;
     drop_route(sender, *route);
   }
@@ -119,6 +109,7 @@ int deliver_by_socket(msg_handle *sender, uint32_t sap, uint32_t opcode, const v
 
 void drop_route(msg_handle *handle, Route &route) {
   if (route.fd < 0) return;
+  discard_waiting(route);
   close(route.fd);
   route.fd = -1;
   char name[32];

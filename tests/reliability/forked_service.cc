@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "acfg/respond.h"
 #include "acfg/service.h"
 #include "platform/dbg.h"
+#include "support/stderr_capture.h"
 
 namespace acfg_test {
 namespace {
@@ -52,6 +54,7 @@ Order order_of(const msg_t *msg) {
 
 void handle_message(msg_handle_t *handle, msg_t *msg, ServiceState &state, int report_fd) {
   state.report = Report{};  // the generator fills in what it did
+  if (msg_opcode_get(msg) == ACFG_OPC_REQUEST) state.report.sequence = acfg_comp_id_get(msg);
   state.report.process_result = acfg_process_msg(handle, msg, reinterpret_cast<uintptr_t>(&state));
   if (state.report.process_result == -1 && msg_opcode_get(msg) == kOpcArmSendFault &&
       msg_payload_size(msg) >= sizeof(SendFault)) {
@@ -84,10 +87,13 @@ bool serve(uint32_t sap, int report_fd, const std::atomic<bool> &stopping, bool 
   return true;
 }
 
-[[noreturn]] void service_main(uint32_t sap, pid_t parent, int report_fd) {
+[[noreturn]] void service_main(uint32_t sap, pid_t parent, int report_fd,
+                               const msg_delivery_limits *limits, int diagnostics) {
   // A service left behind by a test that died would hold its SAP for ever.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(2);
+  if (diagnostics >= 0) dup2(diagnostics, STDERR_FILENO);
+  if (limits != nullptr && msg_delivery_limits_set(limits) != 0) _exit(2);
   struct sigaction stop {};
   stop.sa_handler = on_stop_signal;
   sigaction(SIGTERM, &stop, nullptr);
@@ -115,6 +121,11 @@ std::optional<Report> read_report(int reports, int timeout_ms) {
   return report;
 }
 
+void sleep_ms(int ms) {
+  const timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
 }  // namespace
 
 std::string answer_text(const Order &order) {
@@ -124,7 +135,8 @@ std::string answer_text(const Order &order) {
   return text;
 }
 
-ForkedService::ForkedService(uint32_t sap) {
+ForkedService::ForkedService(uint32_t sap, const msg_delivery_limits *limits)
+    : diagnostics_(memfd_create("forked-service-stderr", MFD_CLOEXEC)) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -135,7 +147,7 @@ ForkedService::ForkedService(uint32_t sap) {
   pid_ = fork();
   if (pid_ == 0) {
     close(fds[0]);
-    service_main(sap, parent, fds[1]);
+    service_main(sap, parent, fds[1], limits, diagnostics_);
   }
   close(fds[1]);
   reports_ = fds[0];
@@ -150,6 +162,11 @@ ForkedService::ForkedService(uint32_t sap) {
 ForkedService::~ForkedService() {
   if (pid_ > 0) stop();
   if (reports_ >= 0) ::close(reports_);
+  if (diagnostics_ >= 0) ::close(diagnostics_);
+}
+
+std::string ForkedService::diagnostics() const {
+  return text_of(diagnostics_);
 }
 
 std::optional<Report> ForkedService::next_report(int timeout_ms) {
@@ -171,9 +188,11 @@ int ForkedService::stop() {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status, 0);
     pid_ = -1;
+    std::fputs(diagnostics().c_str(), stderr);
     return -1;
   }
   pid_ = -1;
+  std::fputs(diagnostics().c_str(), stderr);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -228,18 +247,30 @@ int Requester::send(uint32_t sap, uint32_t opcode, const void *data, uint32_t si
   return msg_send(handle_, MSG_NODE_LOCAL, sap, opcode, data, size, nullptr, nullptr, nullptr);
 }
 
-Collected Requester::collect(int idle_ms) {
+Collected Requester::collect(int idle_ms, const Pace &pace) {
   acfg_rsp_reasm reasm;
   acfg_rsp_reasm_init(&reasm, 0);
   Collected collected;
+  bool paused = false;
   for (;;) {
     const uint8_t *body = nullptr;
     uint32_t size = 0;
     collected.status = acfg_rsp_reasm_body_get(&reasm, &body, &size);
     if (collected.status == ACFG_OK) collected.body.assign(body, body + size);
     if (collected.status != ACFG_E_RSP_INCOMPLETE) break;
+    if (!paused && pace.pause_after != 0 && collected.chunks == pace.pause_after) {
+      paused = true;
+      sleep_ms(pace.pause_ms);
+    }
+    if (pace.chunk_ms != 0) sleep_ms(pace.chunk_ms);
     msg_t *msg = msg_recv(handle_, idle_ms);
     if (msg == nullptr) break;
+    msg_given_up notice;
+    if (msg_given_up_get(msg, &notice) == 0) {
+      collected.given_up = notice;
+      msg_free(msg);
+      break;
+    }
     const uint32_t taken = acfg_rsp_reasm_chunk_add(&reasm, msg_opcode_get(msg),
                                                     msg_payload_get(msg), msg_payload_size(msg));
     if (taken == ACFG_OK)
@@ -282,6 +313,7 @@ extern "C" __attribute__((visibility("default"))) int32_t acfgcb_cfg_gen(msg_han
   auto &state = *reinterpret_cast<ServiceState *>(ctx);
   const Order order = order_of(msg);
   if (order.reply == Order::kSilent) return 0;
+  if (order.reply == Order::kLate) sleep_ms(kLateMs);
 
   acfg_service_info *hdl = nullptr;
   acfg_hdl_init(&hdl);

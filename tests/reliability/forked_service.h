@@ -30,12 +30,14 @@ using Bytes = std::vector<uint8_t>;
 //   comp_id          the request's sequence number, answered as the response status;
 //   display_type     the number of text bytes of the answer's one element; with 0 the
 //                    answer has no element (a body of 8 bytes);
-//   display_subtype  a Reply.
+//   display_subtype  a Reply: kLate answers kLateMs after the request, as a busy service
+//                    does.
 struct Order {
   uint32_t sequence;
   uint32_t text_size;
-  enum Reply : uint32_t { kAnswer = 0, kSilent = 1 } reply = kAnswer;
+  enum Reply : uint32_t { kAnswer = 0, kSilent = 1, kLate = 2 } reply = kAnswer;
 };
+constexpr int kLateMs = 100;
 
 // Messages of the service's own business, which the library leaves to it.
 constexpr uint32_t kOpcArmSendFault = 9001;  // payload {after, error}: see below
@@ -53,6 +55,7 @@ struct Report {
   int32_t process_result;   // what acfg_process_msg returned
   int32_t responded;        // 1 when the generator called acfg_respond
   uint32_t respond_status;  // what acfg_respond returned
+  uint32_t sequence;        // the order's, for a generation request
 };
 
 // The text that the generator sends for an order, and the requester expects.
@@ -60,7 +63,8 @@ std::string answer_text(const Order &order);
 
 class ForkedService {
  public:
-  explicit ForkedService(uint32_t sap);
+  // With limits, the service sends under those delivery limits (msg_delivery_limits_set).
+  explicit ForkedService(uint32_t sap, const msg_delivery_limits *limits = nullptr);
   ~ForkedService();
   ForkedService(const ForkedService &) = delete;
   ForkedService &operator=(const ForkedService &) = delete;
@@ -69,12 +73,15 @@ class ForkedService {
   // The next report, or none when the service sends none within timeout_ms.
   std::optional<Report> next_report(int timeout_ms = 30000);
   // Stops the service and returns its exit status (0 after a clean run), or -1 when it had
-  // to be killed.
+  // to be killed. What it wrote to its standard error is then copied to the test's.
   int stop();
+  // What the service has written to its standard error so far.
+  std::string diagnostics() const;
 
  private:
   pid_t pid_ = -1;
-  int reports_ = -1;  // read end of the report pipe
+  int reports_ = -1;      // read end of the report pipe
+  int diagnostics_ = -1;  // the file that the service's standard error goes to
 };
 
 // The same service on a thread of this process, with a handle of its own; it stops when
@@ -100,7 +107,16 @@ struct Collected {
   uint32_t status = 0;  // acfg_rsp_reasm_body_get's verdict: 0, ACFG_E_RSP_INCOMPLETE, ...
   Bytes body;           // when status is 0
   uint32_t chunks = 0;  // chunks taken into the stream
-  std::vector<uint32_t> refusals;  // statuses of the messages that the stream refused
+  std::vector<uint32_t> refusals;        // statuses of the messages that the stream refused
+  std::optional<msg_given_up> given_up;  // the transport's notice that ended the answer
+};
+
+// How a requester reads: it pauses pause_ms once it has taken pause_after chunks (0: never),
+// and waits chunk_ms before each chunk it takes.
+struct Pace {
+  uint32_t pause_after = 0;
+  int pause_ms = 0;
+  int chunk_ms = 0;
 };
 
 class Requester {
@@ -119,9 +135,10 @@ class Requester {
   int request(uint32_t service_sap, const Order &order, uint32_t reply_sap = 0,
               uint32_t payload_size = 0);
   int send(uint32_t sap, uint32_t opcode, const void *data, uint32_t size);
-  // Feeds every message that arrives to one reassembly, until the body is complete, the
-  // stream has failed or no message has come for idle_ms.
-  Collected collect(int idle_ms);
+  // Feeds every message that arrives to one reassembly, at the given pace, until the body
+  // is complete, the stream has failed, a notice of messages given up has come, or no
+  // message has come for idle_ms.
+  Collected collect(int idle_ms, const Pace &pace = {});
 
  private:
   msg_handle_t *handle_;

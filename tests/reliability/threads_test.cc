@@ -13,6 +13,7 @@
 
 #include "acfg/trace.h"
 #include "platform/dbg.h"
+#include "platform/peer_process.h"
 #include "reliability/forked_service.h"
 
 namespace acfg_test {
@@ -79,6 +80,60 @@ TEST(ThreadsTest, ServicesOnThreadsAnswerRequestersOnThreadsAndInAnotherProcess)
   close(go[1]);
   EXPECT_GT(dbg_hist_count(), 0u);
   acfg_trcmux_dbg_elem_set(0);
+}
+
+// Handles on several threads whose messages wait for one receiver in another process,
+// under a total that cannot hold them all: the threads queue, give up each other's
+// messages for room and move their own on at once. Each sender's messages arrive in
+// order, up to where they were given up, and a sender whose messages were given up is
+// heard of: by its messages or its notice.
+TEST(ThreadsTest, HandlesOnThreadsShareTheRoomForWaitingMessages) {
+  constexpr uint32_t kPeer = 4560;
+  constexpr int kSenders = 4;
+  constexpr uint32_t kEach = 30;
+  constexpr uint32_t kChunk = 8000;
+  msg_delivery_limits limits, defaults;
+  msg_delivery_limits_get(&defaults);
+  limits = defaults;
+  limits.destination_bytes = limits.total_bytes = 20 * (kChunk + 20);
+  ASSERT_EQ(msg_delivery_limits_set(&limits), 0);
+  PeerProcess peer({kPeer});
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t)
+    senders.emplace_back([t] {
+      msg_handle_t *h = msg_open(kFirstRequesterSap + t);
+      ASSERT_NE(h, nullptr);
+      std::vector<uint32_t> chunk(kChunk / 4, 0);
+      for (uint32_t i = 0; i < kEach; ++i) {
+        chunk[0] = 1000 * t + i;
+        msg_send(h, MSG_NODE_LOCAL, kPeer, 7664, chunk.data(), kChunk, nullptr, nullptr, nullptr);
+      }
+      msg_recv(h, 300);  // moves what waits on, as the peer takes it
+      msg_close(h);
+    });
+  peer.take(kPeer, kSenders * (kEach + 1), 1000);
+  for (std::thread &t : senders) t.join();
+  // A sender's messages come in order; they skip only where a notice says it gave some up.
+  std::vector<uint32_t> next(kSenders, 0);
+  std::vector<bool> heard(kSenders, false), after_notice(kSenders, false);
+  for (const Taken &taken : peer.taken()) {
+    const uint32_t t = taken.sender - kFirstRequesterSap;
+    ASSERT_LT(t, static_cast<uint32_t>(kSenders));
+    heard[t] = true;
+    if (taken.opcode == MSG_OPC_GIVEN_UP) {
+      after_notice[t] = true;
+      continue;
+    }
+    const uint32_t i = taken.first_word - 1000 * t;
+    if (after_notice[t])
+      EXPECT_GE(i, next[t]) << "sender " << t << " out of order";
+    else
+      EXPECT_EQ(i, next[t]) << "sender " << t << " skipped without a notice";
+    next[t] = i + 1;
+    after_notice[t] = false;
+  }
+  for (int t = 0; t < kSenders; ++t) EXPECT_TRUE(heard[t]) << "nothing of sender " << t;
+  msg_delivery_limits_set(&defaults);
 }
 
 }  // namespace

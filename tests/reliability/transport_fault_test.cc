@@ -35,7 +35,7 @@ class TransportFaultTest : public testing::Test {
   Report report() {
     const std::optional<Report> r = service_.next_report();
     EXPECT_TRUE(r.has_value()) << "the service sent no report";
-    return r.value_or(Report{-2, -2, 0});
+    return r.value_or(Report{-2, -2, 0, 0});
   }
 
   // The service answers a request of every size class in full, after whatever came before.
@@ -80,6 +80,8 @@ TEST_P(SendFailureTest, AnswerStopsAtTheFailedChunkAndTheNextIsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(OnChunk, SendFailureTest, testing::Values(0u, 1u, 2u));
 
+// The answer is handed to the transport whole; when its requester goes, what still waited
+// for it is given up, and the service says so once.
 TEST_F(TransportFaultTest, RequesterGoneMidStreamEndsTheAnswer) {
   {
     Requester leaving(kRequesterSap);
@@ -88,13 +90,17 @@ TEST_F(TransportFaultTest, RequesterGoneMidStreamEndsTheAnswer) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(msg_opcode_get(first), ACFG_OPC_RESPONSE);
     msg_free(first);
+    const Report handed = report();
+    EXPECT_EQ(handed.responded, 1);
+    EXPECT_EQ(handed.respond_status, ACFG_OK);
   }
-  const Report gone = report();
-  EXPECT_EQ(gone.responded, 1);
-  EXPECT_EQ(gone.respond_status, acfg_status_from_errno(ECONNREFUSED));
 
   Requester returning(kRequesterSap);
   expect_service_answers(returning);
+  const std::string said = service_.diagnostics();
+  const std::string gone = "for SAP " + std::to_string(kRequesterSap) + ": its receiver has gone";
+  EXPECT_NE(said.find(gone), std::string::npos) << said;
+  EXPECT_EQ(said.find(gone), said.rfind(gone)) << said;
 }
 
 TEST_F(TransportFaultTest, ReplySapWithNobodyFailsTheFirstChunk) {
