@@ -485,7 +485,7 @@ TEST_F(OnTerminal, TheProgressLineKeepsToOneRowAndIsWipedOnInterrupt) {
       << r.out;
   const std::size_t wiped = r.out.rfind("\033[K\r\033[K");
   EXPECT_NE(wiped, std::string::npos) << r.out;
-  EXPECT_LT(wiped, r.out.find("acfgctl: service 2002 sent no complete answer")) << r.out;
+  EXPECT_LT(wiped, r.out.find("acfgctl: gave up waiting for service 2002")) << r.out;
 
   Outcome interrupted =
       run_on_terminal("show-run --sap 2001,2002 --timeout 60000", "", {40, true, "awaiting 2002"});

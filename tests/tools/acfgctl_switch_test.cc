@@ -96,7 +96,8 @@ TEST_F(Acfgctl, AllAsksTheServicesTogether) {
   EXPECT_EQ(r.exit, 10) << r.err;  // some failed; what the others sent is printed
   EXPECT_EQ(r.out, switch_text);
   EXPECT_EQ(r.err,
-            "acfgctl: service 76 sent no complete answer within 1200 ms (0 bytes received)\n");
+            "acfgctl: gave up waiting for service 76 after 1200 ms (--timeout): 0 bytes of its "
+            "answer had come\n");
   EXPECT_LT(took, std::chrono::milliseconds(2 * delay_ms + timeout_ms));
 }
 
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         Several{"SomeFail", "show-run --sap 2001,2004,2002,2003 --timeout 300 --quiet", 10,
                 tree_text,
                 "acfgctl: no service listens at SAP 2004{where}\n"
-                "acfgctl: service 2002 sent no complete answer within 300 ms (0 bytes received)\n"
+                "acfgctl: gave up waiting for service 2002 after 300 ms (--timeout): 0 bytes of "
+                "its answer had come\n"
                 "acfgctl: service 2003: byte 24 (body byte 8): response: malformed record in "
                 "the body\n"},
         Several{"NoneAnswers", "show-run --sap 2004,2005 --jobs 1", 9, "",
@@ -170,7 +172,8 @@ TEST_F(Switch, ServicesListsWhatRunsAndWhetherItAnswers) {
       << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 34);  // heading, 31 listed, 2 bound
   EXPECT_EQ(r.err,
-            "acfgctl: service 296 sent no complete answer within 300 ms (0 bytes received)\n"
+            "acfgctl: gave up waiting for service 296 after 300 ms (--timeout): 0 bytes of its "
+            "answer had come\n"
             "acfgctl: " +
                 malformed_reason + "\n");
 
@@ -186,28 +189,29 @@ TEST_F(Switch, ServicesListsWhatRunsAndWhetherItAnswers) {
 
   Outcome json = run("services --sap 26,2099,296,7001 --timeout 300 --json");
   EXPECT_EQ(json.exit, 10);
-  const nlohmann::json expected = {
-      {"services",
-       {{{"sap", 26},
-         {"features", {4}},
-         {"state", "answered"},
-         {"status", 0},
-         {"bytes", answer_bytes(26)}},
-        {{"sap", 2099},
-         {"features", nlohmann::json::array()},
-         {"state", "absent"},
-         {"reason", "no service listens at SAP 2099" + where_looked()},
-         {"bytes", 0}},
-        {{"sap", 296},
-         {"features", {6, 8, 10, 11, 12, 15, 16}},
-         {"state", "timed_out"},
-         {"reason", "service 296 sent no complete answer within 300 ms (0 bytes received)"},
-         {"bytes", 0}},
-        {{"sap", 7001},
-         {"features", nlohmann::json::array()},
-         {"state", "failed"},
-         {"reason", malformed_reason},
-         {"bytes", 36}}}}};
+  const nlohmann::json expected = {{"services",
+                                    {{{"sap", 26},
+                                      {"features", {4}},
+                                      {"state", "answered"},
+                                      {"status", 0},
+                                      {"bytes", answer_bytes(26)}},
+                                     {{"sap", 2099},
+                                      {"features", nlohmann::json::array()},
+                                      {"state", "absent"},
+                                      {"reason", "no service listens at SAP 2099" + where_looked()},
+                                      {"bytes", 0}},
+                                     {{"sap", 296},
+                                      {"features", {6, 8, 10, 11, 12, 15, 16}},
+                                      {"state", "timed_out"},
+                                      {"reason",
+                                       "gave up waiting for service 296 after 300 ms (--timeout): "
+                                       "0 bytes of its answer had come"},
+                                      {"bytes", 0}},
+                                     {{"sap", 7001},
+                                      {"features", nlohmann::json::array()},
+                                      {"state", "failed"},
+                                      {"reason", malformed_reason},
+                                      {"bytes", 36}}}}};
   EXPECT_EQ(nlohmann::json::parse(json.out), expected) << json.out;
 }
 
@@ -230,7 +234,8 @@ TEST_F(Acfgctl, AllFindsServicesWhereTheyLive) {
   EXPECT_EQ(hung.exit, 10);
   EXPECT_EQ(hung.out, tree_text);
   EXPECT_EQ(hung.err,
-            "acfgctl: service 7001 sent no complete answer within 300 ms (0 bytes received)\n");
+            "acfgctl: gave up waiting for service 7001 after 300 ms (--timeout): 0 bytes of its "
+            "answer had come\n");
 }
 
 // Before and after an operator's change, as two captures and as a capture and the live
@@ -417,7 +422,9 @@ TEST_F(Acfgctl, JsonListsEveryServiceAskedWithItsState) {
       {{{"sap", 2001}, {"state", "answered"}, {"status", 0}},
        {{"sap", 2002},
         {"state", "timed_out"},
-        {"reason", "service 2002 sent no complete answer within 300 ms (0 bytes received)"}},
+        {"reason",
+         "gave up waiting for service 2002 after 300 ms (--timeout): 0 bytes of its answer had "
+         "come"}},
        {{"sap", 2003},
         {"state", "failed"},
         {"reason", "service 2003: byte 24 (body byte 8): response: malformed record in the body"}},
@@ -477,7 +484,7 @@ TEST_F(Acfgctl, PartialCaptureIsExplicitEverywhere) {
   const std::string path = file("switch").string(), whole = file("whole").string();
   const std::string asked = "capture --sap 2001,2002,2003 --timeout 300 --quiet -o ";
   const std::string timed_out =
-      "service 2002 sent no complete answer within 300 ms (0 bytes received)";
+      "gave up waiting for service 2002 after 300 ms (--timeout): 0 bytes of its answer had come";
   {
     Service stuck(2002, "silent");
     std::ofstream(path) << "earlier capture";

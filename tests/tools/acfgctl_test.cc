@@ -155,7 +155,8 @@ TEST_F(Acfgctl, FailuresOfTheTransportHaveTheirOwnExitCodes) {
   Outcome slow = run("show-run --sap 2002 --timeout 200");
   EXPECT_EQ(slow.exit, 4);
   EXPECT_EQ(slow.err,
-            "acfgctl: service 2002 sent no complete answer within 200 ms (0 bytes received)\n");
+            "acfgctl: gave up waiting for service 2002 after 200 ms (--timeout): 0 bytes of its "
+            "answer had come\n");
 
   Outcome bad = run("show-run --sap 2003");
   EXPECT_EQ(bad.exit, 5);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "acfg/request.h"
+#include "given_up.h"
 #include "stream.h"
 
 namespace acfgctl {
@@ -83,9 +84,18 @@ class Gathering {
 
   void take(const msg_t &message) {
     auto found = in_flight_.find(msg_sender_sap_get(&message));
-    if (found == in_flight_.end() || msg_opcode_get(&message) != ACFG_OPC_RESPONSE) return;
+    if (found == in_flight_.end()) return;
     InFlight &flight = *found->second;
     Reply &reply = replies_[flight.index];
+    msg_given_up notice;
+    if (msg_given_up_get(&message, &notice) == 0) {
+      const Failure failure = given_up_failure(reply.sap, notice, reply.received);
+      in_flight_.erase(found);
+      finish(reply, failure.exit == Exit::timeout ? Reply::State::timed_out : Reply::State::failed,
+             failure);
+      return;
+    }
+    if (msg_opcode_get(&message) != ACFG_OPC_RESPONSE) return;
     const auto *payload = static_cast<const uint8_t *>(msg_payload_get(&message));
     std::span<const uint8_t> chunk(payload, payload ? msg_payload_size(&message) : 0);
     Reply::State state = Reply::State::answered;
@@ -133,9 +143,9 @@ class Gathering {
       Reply &reply = replies_[it->second->index];
       it = in_flight_.erase(it);
       finish(reply, Reply::State::timed_out,
-             Failure(Exit::timeout, service_name(reply.sap) + " sent no complete answer within " +
-                                        std::to_string(options_.timeout_ms) + " ms (" +
-                                        std::to_string(reply.received) + " bytes received)"));
+             Failure(Exit::timeout, "gave up waiting for " + service_name(reply.sap) + " after " +
+                                        std::to_string(options_.timeout_ms) + " ms (--timeout): " +
+                                        count(reply.received, "byte") + " of its answer had come"));
     }
   }
 

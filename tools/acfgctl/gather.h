@@ -53,9 +53,11 @@ using ProgressReport = std::function<void(const Progress &)>;
 
 // Asks every service of saps, each once, and returns their replies in the order of saps.
 // A service that is not listening is absent; one whose answer is not complete within
-// its time is timed out; one whose answer is refused by the reassembly or the decoder,
-// or whose request cannot be sent, has failed. Messages of other senders or opcodes, and
-// late ones of services already done with, are dropped. Throws Failure(Exit::transport)
+// its time, or that gave its answer up because acfgctl read nothing of it for too long,
+// is timed out; one whose answer is refused by the reassembly or the decoder, that gave
+// it up for another cause (msg_given_up), or whose request cannot be sent, has failed.
+// Messages of other senders or opcodes, and late ones of services already done with, are
+// dropped. Throws Failure(Exit::transport)
 // only when the endpoint itself can no longer receive.
 std::vector<Reply> gather(Endpoint &endpoint, std::span<const uint32_t> saps,
                           const Filters &filters, const GatherOptions &options,
