@@ -2,6 +2,7 @@
 // captures written to disk, and with bad arguments.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -164,6 +166,33 @@ TEST_F(Acfgctl, FailuresOfTheTransportHaveTheirOwnExitCodes) {
       bad.err,
       "acfgctl: service 2003: byte 24 (body byte 8): response: malformed record in the body\n");
   EXPECT_EQ(bad.out, "");
+}
+
+// Another user of the domain who could foresee where an acfgctl starts looking for its own
+// SAP could hold those SAPs at a service first and have the answer go nowhere: here every
+// SAP from where its process id would put it is taken before it starts, and it is answered.
+TEST_F(Acfgctl, OwnSapIsNotForeseenFromTheProcessId) {
+  Service service(2001, "tree");
+  const fs::path pid_file = file("pid"), go = file("go");
+  ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+  Outcome r;
+  std::thread acfgctl([&] {
+    r = run_command("sh -c 'echo $$ >" + pid_file.string() + "; read _ <" + go.string() +
+                    "; exec " + installed_acfgctl + " show-run --sap 2001 --quiet'");
+  });
+  std::string pid;
+  while ((pid = slurp(pid_file)).empty() || pid.back() != '\n') usleep(1000);
+  const uint32_t foreseen = 0x40000000u + static_cast<uint32_t>(std::stoul(pid)) % 0x10000000u;
+  std::vector<msg_handle_t *> held;
+  for (uint32_t i = 0; i < 64; ++i) held.push_back(msg_open(foreseen + i));
+  std::ofstream(go) << "go\n";
+  acfgctl.join();
+  for (msg_handle_t *handle : held) {
+    EXPECT_NE(handle, nullptr);
+    msg_close(handle);
+  }
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, tree_text);
 }
 
 TEST_F(Acfgctl, CaptureAndDecodeRoundTrip) {

@@ -1,5 +1,6 @@
 #include "transport.h"
 
+#include <sys/random.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -14,7 +15,7 @@ namespace {
 
 // SAPs that acfgctl picks for itself when not told one: far above the services' own.
 constexpr uint32_t own_sap_base = 0x40000000u;
-constexpr uint32_t own_sap_span = 0x10000000u;  // where each acfgctl starts: by its process id
+constexpr uint32_t own_sap_span = 0x10000000u;  // where each acfgctl starts: at random
 constexpr uint32_t own_sap_tries = 64;
 
 [[noreturn]] void transport_failure(const std::string &what, int error) {
@@ -62,8 +63,12 @@ Endpoint::Endpoint(std::optional<uint32_t> sap) {
     if (!handle_) open_failure("cannot bind SAP " + std::to_string(*sap), errno);
     return;
   }
-  // Several acfgctl may run at once: start from the process id, move on past taken SAPs.
-  uint32_t first = own_sap_base + static_cast<uint32_t>(getpid()) % own_sap_span;
+  // Several acfgctl may run at once: start at random, move on past taken SAPs. A start
+  // that another user of the domain could foresee (the process id) would let it hold that
+  // SAP at root's services first, so that the answer meant for this acfgctl never comes.
+  uint32_t start = static_cast<uint32_t>(getpid());
+  if (getrandom(&start, sizeof start, 0) != sizeof start) start = static_cast<uint32_t>(getpid());
+  const uint32_t first = own_sap_base + start % own_sap_span;
   for (uint32_t i = 0; i < own_sap_tries && !handle_; ++i) {
     handle_ = msg_open(first + i);
     if (!handle_ && errno != EADDRINUSE) open_failure("cannot open a transport handle", errno);
