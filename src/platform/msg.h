@@ -38,18 +38,18 @@
  * Operators. Members of the operators' group (ACFG_OPERATORS_GROUP in the environment when
  * set and not empty, else the name the build was configured with, "acfg-operators" by
  * default) may ask the services of root, and nothing more. Root's base lets everyone
- * through (mode 0711) and root's domain directory lets that group through (root, the
- * group, mode 0710), so its members can reach a socket there but neither list, lock nor
- * bind one: they never hold a SAP of root's domain. A handle of root that sets the option
- * bit MSG_OPT_OPERATORS for an opcode has its socket opened to the group (mode 0660), and
- * takes messages of that opcode from a member of the group (by the sending process's own
- * groups) when the message begins with the sender's own SAP, where its answer goes, and
- * that SAP is not bound by root. It then keeps where the operator's socket lies, for up
- * to 16 operators at once, and its sends to that SAP go there, through the socket file
- * itself and never through a link the operator put in its place. A handle of another user
- * sends to a SAP that its own domain lacks in root's directory of the same domain, and
- * takes root's datagrams from there. Refused by root's directory, a send fails with
- * EACCES, and msg_send_failure() says why, naming the group.
+ * through (mode 0711) and root's domain directory lets that group in to read (root, the
+ * group, mode 0750), so its members can reach and list the sockets there but neither lock
+ * the directory nor bind one: they never hold a SAP of root's domain. A handle of root that
+ * sets the option bit MSG_OPT_OPERATORS for an opcode has its socket opened to the group
+ * (mode 0660), and takes messages of that opcode from a member of the group (by the sending
+ * process's own groups) when the message begins with the sender's own SAP, where its answer
+ * goes, and that SAP is not bound by root. It then keeps where the operator's socket lies,
+ * for up to 16 operators at once, and its sends to that SAP go there, through the socket
+ * file itself and never through a link the operator put in its place. A handle of another
+ * user sends to a SAP that its own domain lacks in root's directory of the same domain, and
+ * takes root's datagrams from there. Refused by root's directory, a send fails with EACCES,
+ * and msg_send_failure() says why, naming the group.
  *
  * Delivery. A message to a handle of the same process is queued on that handle directly,
  * so one process may open several handles and send itself any number of messages before
@@ -170,10 +170,12 @@ socklen_t msg_socket_address(uint32_t node, uint32_t sap, struct sockaddr_un *ad
 const char *msg_open_failure(void);
 
 /* The SAPs bound in the current domain: those whose socket a live process of the calling
- * user holds, found in the domain's directory, so that a requester can ask every service
- * that runs. Writes up to room of them to saps, in ascending order, and returns how many
- * are bound; when that is more than room, call again with more room. 0 when the
- * directory does not exist yet. -1 with errno EINVAL for null saps with a room, or the
+ * user holds, found in the domain's directory, and for another user than root those of
+ * root's handles of the same domain that take operators' messages, when the caller may list
+ * root's directory (a member of the operators' group), so that a requester can ask every
+ * service that runs. Writes up to room of them to saps, in ascending order, each once, and
+ * returns how many are bound; when that is more than room, call again with more room. 0
+ * when neither directory exists yet. -1 with errno EINVAL for null saps with a room, or the
  * error of a directory that cannot be used (EACCES when it is not the calling user's own;
  * msg_open_failure() then says why). */
 int msg_domain_saps_get(uint32_t *saps, uint32_t room);

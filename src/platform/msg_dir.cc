@@ -123,7 +123,7 @@ void open_to_operators(int fd) {
   gid_t gid;
   const bool operators = msg_operators::group_id(&gid);
   if (operators && st.st_gid != gid && fchown(fd, static_cast<uid_t>(-1), gid) != 0) return;
-  const mode_t wanted = operators ? 0710 : 0700;
+  const mode_t wanted = operators ? 0750 : 0700;
   if ((st.st_mode & 0777) != wanted) fchmod(fd, wanted);
 }
 

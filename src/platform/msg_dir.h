@@ -81,6 +81,10 @@ void release_sap(const char *dir, const char *name, bool last);
 // Whether dir/name is a socket of the calling user that a live process holds.
 bool is_bound(const char *dir, const char *name);
 
+// Whether dir/name is a socket of root opened to the operators' group that a live process
+// holds: a SAP of root that an operator may ask.
+bool is_open_to_operators(const char *dir, const char *name);
+
 // Removes the socket files in dir that no socket holds any more, then dir when it is empty.
 void tidy(const char *dir);
 
@@ -107,8 +111,9 @@ int open_private_dir(const char *path, bool create, mode_t forbidden);
 // root's domains that way, and anyone else can be told who may.
 void let_through(int fd);
 
-// Root's domain directory: the operators' group may pass through it to reach the sockets
-// opened to it (root, that group, mode 0710); without such a group, closed (0700).
+// Root's domain directory: the operators' group may read it, to reach the sockets opened
+// to it and list the SAPs it may ask (root, that group, mode 0750); without such a group,
+// closed (0700). Its presence file stays root's alone, so the group cannot lock it.
 void open_to_operators(int fd);
 
 }  // namespace msg_dir

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/msg_dir.h"
+#include "platform/msg_operators.h"
 
 namespace msg_dir {
 namespace {
@@ -75,6 +76,16 @@ bool is_bound(const char *dir, const char *name) {
   struct stat st;
   return length != 0 && lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode) &&
          st.st_uid == geteuid() && !is_stale(addr, length);
+}
+
+bool is_open_to_operators(const char *dir, const char *name) {
+  sockaddr_un addr;
+  const socklen_t length = address(dir, name, &addr);
+  struct stat st;
+  gid_t gid;
+  return length != 0 && msg_operators::group_id(&gid) && lstat(addr.sun_path, &st) == 0 &&
+         S_ISSOCK(st.st_mode) && st.st_uid == 0 && st.st_gid == gid &&
+         (st.st_mode & 0060) == 0060 && !is_stale(addr, length);
 }
 
 }  // namespace msg_dir

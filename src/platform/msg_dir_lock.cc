@@ -162,8 +162,9 @@ Lock::Lock(const char *dir, Mode mode) {
     if (geteuid() == 0) let_through(base_fd);
     close(base_fd);
   }
-  // Root's may be open to the operators' group, which may pass through it.
-  const mode_t forbidden = geteuid() == 0 ? 067 : 077;
+  // Root's may be open to the operators' group, which may list it and pass through it,
+  // never write in it.
+  const mode_t forbidden = geteuid() == 0 ? 027 : 077;
   // An open holds the presence file's lock shared (remove_if_unused): a directory that a
   // closing process removed between its making and the taking of that lock is made anew.
   for (;;) {

@@ -363,7 +363,7 @@ TEST_F(OperatorTest, AnOperatorAsksAServiceOfRootAndGetsTheWholeAnswer) {
   struct stat st;
   ASSERT_EQ(lstat(where_.dir, &st), 0);
   EXPECT_EQ(st.st_gid, gid_);
-  EXPECT_EQ(st.st_mode & 0777, 0710u) << "the group passes through, and no one else";
+  EXPECT_EQ(st.st_mode & 0777, 0750u) << "the group may read it, and no one else";
   ASSERT_EQ(lstat(in_roots(kServiceSap).c_str(), &st), 0);
   EXPECT_EQ(st.st_gid, gid_);
   EXPECT_EQ(st.st_mode & 0777, 0660u) << "the service's socket is open to the group";
@@ -388,9 +388,9 @@ TEST_F(OperatorTest, AnOperatorAsksAServiceOfRootAndGetsTheWholeAnswer) {
   EXPECT_EQ(r->respond_status, ACFG_OK);
 }
 
-// In root's domain an operator may reach the sockets opened to it, and nothing more: it
-// can neither bind a SAP nor list, lock or write in the directory, nor reach a handle of
-// root that takes nothing from operators.
+// In root's domain an operator may reach and list the sockets opened to it, and nothing
+// more: it can neither bind a SAP nor lock or write in the directory, nor reach a handle
+// of root that takes nothing from operators.
 TEST_F(OperatorTest, AnOperatorNeverBindsInRootsDomainNorReachesItsOtherHandles) {
   ForkedService service(kServiceSap);
   Requester requester(kVictimSap);  // root's, taking nothing from operators
@@ -407,8 +407,8 @@ TEST_F(OperatorTest, AnOperatorNeverBindsInRootsDomainNorReachesItsOtherHandles)
          return bind(fd, free_sap.get(), free_sap.length) == 0 ? 0 : errno;
        },
        EACCES},
-      {"list or lock the directory",
-       [&] { return open(dir.c_str(), O_RDONLY | O_DIRECTORY) >= 0 ? 0 : errno; }, EACCES},
+      {"lock the directory",
+       [&] { return open((dir + "/.lock").c_str(), O_RDONLY) >= 0 ? 0 : errno; }, EACCES},
       {"make a file there",
        [&] { return open(free_sap.addr.sun_path, O_CREAT | O_WRONLY, 0600) >= 0 ? 0 : errno; },
        EACCES},
@@ -431,6 +431,15 @@ TEST_F(OperatorTest, AnOperatorNeverBindsInRootsDomainNorReachesItsOtherHandles)
     return std::strcmp(theirs.dir, where_.dir) == 0 ? 2 : 0;
   });
   EXPECT_EQ(own.code, 0) << own.text;
+  // Of root's SAPs, the operator's listing holds the one it may ask, not root's requester.
+  const Outcome listed = as_operator([](std::string &why) {
+    uint32_t saps[8];
+    const int count = msg_domain_saps_get(saps, 8);
+    for (int i = 0; i < count && i < 8; ++i) why += std::to_string(saps[i]) + " ";
+    return count;
+  });
+  EXPECT_EQ(listed.code, 1) << listed.text;
+  EXPECT_EQ(listed.text, std::to_string(kServiceSap) + " ");
   expect_next_is_honest(service);
 }
 
@@ -481,7 +490,7 @@ TEST_F(OperatorTest, AUserOutsideTheGroupIsNoOperatorEvenThroughAnOpenedDirector
     why = msg_send_failure();
     return rc == 0 ? 0 : msg_errno_get(stranger.handle());
   });
-  ASSERT_EQ(chmod(where_.dir, 0710), 0);
+  ASSERT_EQ(chmod(where_.dir, 0750), 0);
   EXPECT_EQ(sent.code, 0) << "the kernel took it: " << sent.text;
   expect_next_is_honest(service);
 }

@@ -158,8 +158,9 @@ TEST_F(Acfgctl, NoServiceNamesTheDomainLookedIn) {
 }
 
 // Run as other users, as the switch's operators log in: a member of the operators' group
-// reads the configuration of a service of root (and hears that root's domain was looked
-// in for a SAP where nothing listens), and anyone else is told who may.
+// reads the configuration of a service of root, named or found among all that run (and
+// hears that root's domain was looked in for a SAP where nothing listens), and anyone
+// else is told who may.
 TEST_F(Acfgctl, AsAnotherUserOnlyTheOperatorsGroupAsksRootsServices) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run acfgctl as other users";
   constexpr uid_t kOperator = 64996, kOutsider = 65534;  // a uid of this test, and nobody
@@ -182,11 +183,14 @@ TEST_F(Acfgctl, AsAnotherUserOnlyTheOperatorsGroupAsksRootsServices) {
   };
   const std::string in_group = "--groups=" + std::to_string(gid);
   const Outcome member = run_as(kOperator, in_group, "show-run --sap 2001");
+  const Outcome every = run_as(kOperator, in_group, "show-run --all --quiet");
   const Outcome nobody_there = run_as(kOperator, in_group, "show-run --sap 2999");
   const Outcome outsider = run_as(kOutsider, "--clear-groups", "show-run --sap 2001");
   unsetenv("ACFG_OPERATORS_GROUP");
   EXPECT_EQ(member.exit, 0) << member.err;
   EXPECT_EQ(member.out, tree_text);
+  EXPECT_EQ(every.exit, 0) << every.err;
+  EXPECT_EQ(every.out, tree_text);
   msg_location roots;
   ASSERT_EQ(msg_location_get(&roots), 0);
   EXPECT_EQ(nobody_there.exit, 3);
