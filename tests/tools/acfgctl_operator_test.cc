@@ -186,6 +186,7 @@ TEST_F(Acfgctl, AsAnotherUserOnlyTheOperatorsGroupAsksRootsServices) {
   const Outcome every = run_as(kOperator, in_group, "show-run --all --quiet");
   const Outcome nobody_there = run_as(kOperator, in_group, "show-run --sap 2999");
   const Outcome outsider = run_as(kOutsider, "--clear-groups", "show-run --sap 2001");
+  const Outcome outsider_all = run_as(kOutsider, "--clear-groups", "show-run --all --quiet");
   unsetenv("ACFG_OPERATORS_GROUP");
   EXPECT_EQ(member.exit, 0) << member.err;
   EXPECT_EQ(member.out, tree_text);
@@ -197,10 +198,13 @@ TEST_F(Acfgctl, AsAnotherUserOnlyTheOperatorsGroupAsksRootsServices) {
   EXPECT_EQ(nobody_there.err, std::string("acfgctl: no service listens at SAP 2999 in transport ") +
                                   "domain \"" + roots.domain + "\" (/tmp/acfg-64996/" +
                                   roots.domain + "), nor among root's (" + roots.dir + ")\n");
+  const std::string refusal = std::string("acfgctl: uid 65534 (nobody) may not ask the ") +
+                              "services of root in domain " + roots.domain + " (" + roots.dir +
+                              "): only members of group " + group_name + " may\n";
   EXPECT_EQ(outsider.exit, 7);
-  EXPECT_EQ(outsider.err, std::string("acfgctl: uid 65534 (nobody) may not ask the services of ") +
-                              "root in domain " + roots.domain + " (" + roots.dir +
-                              "): only members of group " + group_name + " may\n");
+  EXPECT_EQ(outsider.err, refusal);
+  // Asking every service, the outsider is told once, not once for each service.
+  EXPECT_EQ(outsider_all.err, refusal + "acfgctl: none of the services answered\n");
 }
 
 // A domain that cannot be one is refused by name, never replaced by the default domain,

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "progress.h"
@@ -29,14 +30,15 @@ Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
 
   asked.asking.from_lists = options.from_lists;
   std::string not_running;
+  std::set<std::string> noted;  // a reason that names no service is said once, not per SAP
   for (const Reply &reply : asked.replies) {
     Outcome &outcome = asked.asking.outcomes.emplace_back(Outcome{reply.sap, reply.state, ""});
     if (reply.state == Reply::State::answered) continue;
     outcome.reason = reply.failure->what();
     if (alone) asked.exit = reply.failure->exit;
-    if (is_missing(outcome, options.from_lists))
-      note(outcome.reason);
-    else
+    if (is_missing(outcome, options.from_lists)) {
+      if (noted.insert(outcome.reason).second) note(outcome.reason);
+    } else
       not_running += " " + std::to_string(reply.sap);
   }
   if (alone) return asked;
