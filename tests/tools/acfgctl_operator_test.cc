@@ -501,6 +501,21 @@ TEST_F(OnTerminal, TheProgressLineKeepsToOneRowAndIsWipedOnInterrupt) {
   EXPECT_TRUE(interrupted.out.ends_with("\033[K\r\033[K")) << interrupted.out;
 }
 
+// ^C in the middle of a capture leaves the file as it was, and nothing beside it.
+TEST_F(OnTerminal, AnInterruptedCaptureLeavesTheFileAsItWasAndNothingBeside) {
+  Service answers(2001, "tree"), stuck(2002, "silent");
+  std::ofstream(file("before.bin")) << "as it was";
+  Outcome r =
+      run_on_terminal("capture --sap 2001,2002 --timeout 60000 -o " + file("before.bin").string(),
+                      "", {80, true, "awaiting 2002"});
+  EXPECT_EQ(r.exit, 128 + SIGINT) << r.out;
+  EXPECT_EQ(slurp(file("before.bin")), "as it was");
+  std::vector<std::string> beside;
+  for (const fs::directory_entry &entry : fs::directory_iterator(dir_))
+    beside.push_back(entry.path().filename());
+  EXPECT_EQ(beside, std::vector<std::string>{"before.bin"});
+}
+
 // The words that bash offers for the last word of line (empty after a final blank), with
 // the completion script installed for acfgctl loaded as bash-completion does.
 class Completion : public Acfgctl {

@@ -91,6 +91,7 @@ CaptureOutput::CaptureOutput(const std::string &path) : name_(output_name(path))
     unlink(temporary_.c_str());
     fail(std::strerror(error));
   }
+  removed_if_interrupted_.emplace(temporary_);
 }
 
 CaptureOutput::~CaptureOutput() {
@@ -121,6 +122,7 @@ void CaptureOutput::commit() {
   if (temporary_.empty()) return;
   if (rename(temporary_.c_str(), target_.c_str()) != 0) fail(std::strerror(errno));
   temporary_.clear();
+  removed_if_interrupted_.reset();
 }
 
 }  // namespace acfgctl

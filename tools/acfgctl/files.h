@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "removed_if_interrupted.h"
 
 namespace acfgctl {
 
@@ -22,8 +25,9 @@ std::vector<uint8_t> read_input(const std::string &path);
 // Where a capture goes, opened before any service is asked, so that a file that cannot
 // be written costs no request. A regular file, or one not there yet, is written to a
 // temporary file beside it, which replaces it only once the whole capture is in it: a
-// capture that fails leaves the file as it was. Standard output ("-"), and a file that is
-// neither regular nor a directory (a pipe, a device), are written directly.
+// capture that fails, or that a signal ends, leaves the file as it was and nothing beside
+// it. Standard output ("-"), and a file that is neither regular nor a directory (a pipe, a
+// device), are written directly.
 class CaptureOutput {
  public:
   // Throws Failure(Exit::file) with the reason when path cannot be written.
@@ -47,6 +51,7 @@ class CaptureOutput {
   std::string name_;       // for messages
   std::string target_;     // the file to replace; empty when written directly
   std::string temporary_;  // beside it, until commit
+  std::optional<RemovedIfInterrupted> removed_if_interrupted_;  // the temporary file
   FILE *file_ = nullptr;
   bool standard_output_ = false;
 };
