@@ -28,8 +28,9 @@ void exception_report(const TreeWatch &watch, const char *what, uint32_t sap) {
       what, sap, watch.answered() ? "" : ", the request is not answered,", count);
 }
 
-// A generator that returned without answering and left a tree it made: the requester
-// waits in vain. A generator may keep a tree on purpose, so this is said once per process.
+// A generator that returned without answering and left a tree it made: the requester waits
+// in vain, unless the service means to answer later, as it may. So this is said once per
+// process, in words that allow for that.
 void unanswered_report(const TreeWatch &watch, uint32_t sap) {
   static std::atomic<bool> reported{false};
   acfg_service_info *left[TreeWatch::kTrees];
@@ -38,8 +39,8 @@ void unanswered_report(const TreeWatch &watch, uint32_t sap) {
   if (watch.answered() || count == 0 || reported.exchange(true)) return;
   diag_err(
       "acfg: the generator returned from a request on SAP %u without answering it "
-      "(acfg_respond) and without releasing the %zu tree(s) it made: the requester waits until "
-      "it gives up. Said once per process.\n",
+      "(acfg_respond) and without releasing the %zu tree(s) it made: unless the service "
+      "answers it later, the requester waits until it gives up. Said once per process.\n",
       sap, count);
 }
 
