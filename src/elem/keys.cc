@@ -9,6 +9,7 @@
 #include "acfg/elem.h"
 #include "elem/elem_internal.h"
 #include "elem/owned_ops.h"
+#include "elem/reuse_cache.h"
 #include "trace/trace.h"
 
 namespace {
@@ -36,7 +37,8 @@ uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, con
       return ACFG_E_NOMEM;
     }
     info->id = id;
-    info->lines = g_string_new_len(lines, static_cast<gssize>(lines_len));
+    info->lines = reuse::text_take(reuse::local(), lines_len);
+    g_string_append_len(info->lines, lines, static_cast<gssize>(lines_len));
     g_hash_table_insert(elem->key_table, key_copy, info);
   }
   is_tlv_set(elem, 0);
@@ -97,7 +99,7 @@ uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, 
         acfg_trace("ACFG:(key_str_add_indent) NO MEMORY ");
         return ACFG_E_NOMEM;
       }
-      entry = g_string_sized_new(kKeyTextRoom);
+      entry = acfg::reuse::text_take(acfg::reuse::local(), kKeyTextRoom);
       g_hash_table_insert(elem->keystr_table, key_copy, entry);
     }
     acfg::indent_append(entry, level);

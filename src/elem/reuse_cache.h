@@ -1,6 +1,7 @@
 // The reuse cache of released trees (acfg/reuse.h): where building takes its element and
-// dependency records, tables and element texts, and where the release pass puts them back;
-// and the rooms that the passes over a tree keep between trees.
+// dependency records, tables and texts (of elements, key strings and keys' lines), and
+// where the release pass puts them back; and the rooms that the passes over a tree keep
+// between trees.
 #ifndef ACFG_SRC_ELEM_REUSE_CACHE_H
 #define ACFG_SRC_ELEM_REUSE_CACHE_H
 

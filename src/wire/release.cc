@@ -4,7 +4,10 @@
 // list (entries.h), GLib lets go of them and shrinks its bucket arrays to the smallest
 // (g_hash_table_steal_all), and only then are the keys and values freed, the blocks of the
 // entries ahead asked for first. The large bucket arrays, freed at the end of a removal,
-// after thousands of small blocks, made the allocator merge all of those.
+// after thousands of small blocks, made the allocator merge all of those. The texts of key
+// strings and of keys' lines go to the reuse cache, as element texts do, and adding keys
+// takes them back: a tree built again after an answer frees and allocates two blocks fewer
+// for each such entry.
 #include <cstdlib>
 
 #include "acfg/encode.h"
@@ -28,6 +31,24 @@ void fetch_chars(gpointer text) {
   if (text != nullptr) __builtin_prefetch(static_cast<const GString *>(text)->str);
 }
 
+// Key-string entry: the key, and the text kept for reuse by the next key string added.
+gboolean release_keystr_entry(gpointer key, gpointer value, gpointer cache) {
+  std::free(key);
+  if (value != nullptr)
+    acfg::reuse::text_give(*static_cast<Cache *>(cache), static_cast<GString *>(value));
+  return TRUE;
+}
+
+// Key entry: the key, the lines kept for reuse by the next key added, the record.
+gboolean release_key_entry(gpointer key, gpointer value, gpointer cache) {
+  std::free(key);
+  if (auto *info = static_cast<acfg_key_info *>(value); info != nullptr) {
+    if (info->lines != nullptr) acfg::reuse::text_give(*static_cast<Cache *>(cache), info->lines);
+    std::free(info);
+  }
+  return TRUE;
+}
+
 // Message entry: the key, and the copy block that begins 44 bytes before the message.
 gboolean release_message_entry(gpointer key, gpointer value, gpointer unused) {
   if (value != nullptr) std::free(acfg::cmd_msg::entry_block(value));
@@ -46,9 +67,9 @@ void release_table(Cache &cache, Entries &entries, GHashTable *table, const GHas
       g_hash_table_steal_all(table);
       walk(
           entries, [&inner](const Entry &e) { inner(e.value); },
-          [&release](const Entry &e) { release(e.key, e.value, nullptr); });
+          [&release, &cache](const Entry &e) { release(e.key, e.value, &cache); });
     } else {
-      g_hash_table_foreach_remove(table, release, nullptr);
+      g_hash_table_foreach_remove(table, release, &cache);
     }
   }
   if (table == made)
@@ -78,9 +99,9 @@ void element_release(Cache &cache, Entries &entries, acfg_elem_info *elem) {
     release_table(cache, entries, elem->id_table, elem->made_tables[0], Keys::kInt,
                   acfg_filter_str_cleanup, fetch_chars);
   release_table(cache, entries, elem->keystr_table, elem->made_tables[2], Keys::kStr,
-                acfg_filter_keystr_cleanup, fetch_chars);
+                release_keystr_entry, fetch_chars);
   release_table(cache, entries, elem->key_table, elem->made_tables[1], Keys::kStr,
-                acfg_filter_key_cleanup, [](gpointer v) {
+                release_key_entry, [](gpointer v) {
                   if (v != nullptr) __builtin_prefetch(static_cast<acfg_key_info *>(v)->lines);
                 });
   if (elem->text != nullptr) acfg::reuse::text_give(cache, elem->text);

@@ -127,6 +127,36 @@ TEST_F(ReuseCacheTest, AnotherThreadsCacheFollowsTheLimitAtItsNextRelease) {
   EXPECT_GT(after_release, limit / 2);
 }
 
+// The texts of released key and key-string entries come back, emptied, as the values of
+// the entries that the library's operations add next.
+TEST_F(ReuseCacheTest, TextsOfReleasedEntriesComeBackEmpty) {
+  {
+    Tree old = tree_new();
+    acfg_elem_info *e = elem_add(old.get(), 5, 1);
+    keystr_add(e, "ks", std::string(300, 'y').c_str());
+    key_add(e, "vlan 10\n", 10, std::string(300, 'z').c_str());
+  }
+  const size_t held = acfg_reuse_cache_bytes();
+  ASSERT_GT(held, 0u);
+  Tree tree = tree_new();
+  acfg_elem_info *e = elem_add(tree.get(), 5, 1);
+  ASSERT_EQ(acfg_elem_key_str_add_indent(tree.get(), 1, "ks", "kt\n", 0), ACFG_OK);
+  GString *lines = g_string_new("vlan 20\n");
+  const acfg_key_info info{20, lines};
+  ASSERT_EQ(acfg_elem_key_add_indent(tree.get(), 1, "vlan 20\n", &info), ACFG_OK);
+  g_string_free(lines, TRUE);
+  const auto *text = static_cast<const GString *>(g_hash_table_lookup(e->keystr_table, "ks"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->str, "kt\n");
+  EXPECT_EQ(text->len, 3u);
+  const auto *key =
+      static_cast<const acfg_key_info *>(g_hash_table_lookup(e->key_table, "vlan 20\n"));
+  ASSERT_NE(key, nullptr);
+  EXPECT_STREQ(key->lines->str, "vlan 20\n");
+  EXPECT_EQ(key->lines->len, 8u);
+  EXPECT_LT(acfg_reuse_cache_bytes(), held);
+}
+
 // Only the tables that acfg_elem_info_create made go back to the cache: one put in their
 // place may have other functions.
 TEST_F(ReuseCacheTest, ReplacedTableIsNotKept) {
