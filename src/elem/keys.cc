@@ -31,13 +31,14 @@ uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, con
       acfg_trace("ACFG:(key_add_indent) NO MEMORY ");
       return ACFG_E_NOMEM;
     }
-    auto *info = static_cast<acfg_key_info *>(std::malloc(sizeof(acfg_key_info)));
+    reuse::Cache &cache = reuse::local();
+    acfg_key_info *info = reuse::key_record_take(cache);
     if (info == nullptr) {
       std::free(key_copy);
       return ACFG_E_NOMEM;
     }
     info->id = id;
-    info->lines = reuse::text_take(reuse::local(), lines_len);
+    info->lines = reuse::text_take(cache, lines_len);
     g_string_append_len(info->lines, lines, static_cast<gssize>(lines_len));
     g_hash_table_insert(elem->key_table, key_copy, info);
   }

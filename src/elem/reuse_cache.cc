@@ -1,9 +1,9 @@
 // The reuse cache of released trees (see acfg/reuse.h and reuse_cache.h).
 //
 // One cache per thread, so that no lock is taken: records are kept in lists linked
-// through their own next field, tables and texts in stacks that grow with realloc. A
-// give that would pass the limit, or whose stack cannot grow, frees the object as the
-// release pass did before the cache. A cache that finds itself above the limit when it
+// through their own next field, tables, texts and key records in stacks that grow with
+// realloc. A give that would pass the limit, or whose stack cannot grow, frees the object
+// as the release pass did before the cache. A cache that finds itself above the limit when it
 // is given something (the limit was lowered on another thread) first frees all it holds
 // but the rooms of a pass, which may be in use; those go when the pass ends.
 #include "elem/reuse_cache.h"
@@ -91,6 +91,7 @@ class Cache {
   acfg_elem_dependency *deps = nullptr;
   Stack tables[2];
   Stack texts;
+  Stack key_records;
   Room rooms[static_cast<int>(RoomUse::kRooms)];
 
  private:
@@ -110,6 +111,8 @@ class Cache {
     }
     while (void *text = texts.pop()) g_string_free(static_cast<GString *>(text), TRUE);
     texts.release();
+    while (void *key = key_records.pop()) std::free(key);
+    key_records.release();
     bytes_ = 0;
   }
 
@@ -233,6 +236,23 @@ void text_give(Cache &c, GString *text) {
   } else if (!c.texts.push(text)) {
     c.discharge(bytes);
     g_string_free(text, TRUE);
+  }
+}
+
+acfg_key_info *key_record_take(Cache &c) {
+  if (void *key = c.key_records.pop()) {
+    c.discharge(sizeof(acfg_key_info));
+    return static_cast<acfg_key_info *>(key);
+  }
+  return static_cast<acfg_key_info *>(std::malloc(sizeof(acfg_key_info)));
+}
+
+void key_record_give(Cache &c, acfg_key_info *key) {
+  if (!c.admit(sizeof *key)) {
+    std::free(key);
+  } else if (!c.key_records.push(key)) {
+    c.discharge(sizeof *key);
+    std::free(key);
   }
 }
 

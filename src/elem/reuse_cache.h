@@ -1,6 +1,6 @@
 // The reuse cache of released trees (acfg/reuse.h): where building takes its element and
-// dependency records, tables and texts (of elements, key strings and keys' lines), and
-// where the release pass puts them back; and the rooms that the passes over a tree keep
+// dependency records, key records, tables and texts (of elements, key strings and keys'
+// lines), and where the release pass puts them back; and the rooms that the passes over a tree keep
 // between trees.
 #ifndef ACFG_SRC_ELEM_REUSE_CACHE_H
 #define ACFG_SRC_ELEM_REUSE_CACHE_H
@@ -35,6 +35,12 @@ void dep_give(Cache &c, acfg_elem_dependency *dep);
 GHashTable *table_take(Cache &c, Keys keys);
 // Keeps an empty table that table_take() gave, or destroys it.
 void table_give(Cache &c, GHashTable *table, Keys keys);
+
+// A key record (acfg_key_info) to fill, reused or newly allocated; null when none can be
+// allocated.
+acfg_key_info *key_record_take(Cache &c);
+// Keeps the record (its lines already given or freed) for reuse, or frees it.
+void key_record_give(Cache &c, acfg_key_info *key);
 
 // An empty GString with room for at least room bytes.
 GString *text_take(Cache &c, size_t room);

@@ -39,12 +39,13 @@ gboolean release_keystr_entry(gpointer key, gpointer value, gpointer cache) {
   return TRUE;
 }
 
-// Key entry: the key, the lines kept for reuse by the next key added, the record.
-gboolean release_key_entry(gpointer key, gpointer value, gpointer cache) {
+// Key entry: the key, and the lines and the record kept for reuse by the next key added.
+gboolean release_key_entry(gpointer key, gpointer value, gpointer user) {
   std::free(key);
   if (auto *info = static_cast<acfg_key_info *>(value); info != nullptr) {
-    if (info->lines != nullptr) acfg::reuse::text_give(*static_cast<Cache *>(cache), info->lines);
-    std::free(info);
+    Cache &cache = *static_cast<Cache *>(user);
+    if (info->lines != nullptr) acfg::reuse::text_give(cache, info->lines);
+    acfg::reuse::key_record_give(cache, info);
   }
   return TRUE;
 }

@@ -127,9 +127,9 @@ TEST_F(ReuseCacheTest, AnotherThreadsCacheFollowsTheLimitAtItsNextRelease) {
   EXPECT_GT(after_release, limit / 2);
 }
 
-// The texts of released key and key-string entries come back, emptied, as the values of
-// the entries that the library's operations add next.
-TEST_F(ReuseCacheTest, TextsOfReleasedEntriesComeBackEmpty) {
+// The texts and key records of released key and key-string entries come back, emptied and
+// filled anew, as the values of the entries that the library's operations add next.
+TEST_F(ReuseCacheTest, ValuesOfReleasedEntriesComeBackAsNew) {
   {
     Tree old = tree_new();
     acfg_elem_info *e = elem_add(old.get(), 5, 1);
@@ -152,6 +152,7 @@ TEST_F(ReuseCacheTest, TextsOfReleasedEntriesComeBackEmpty) {
   const auto *key =
       static_cast<const acfg_key_info *>(g_hash_table_lookup(e->key_table, "vlan 20\n"));
   ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->id, 20u);
   EXPECT_STREQ(key->lines->str, "vlan 20\n");
   EXPECT_EQ(key->lines->len, 8u);
   EXPECT_LT(acfg_reuse_cache_bytes(), held);
