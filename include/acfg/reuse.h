@@ -6,17 +6,18 @@
  * string, and releasing it frees them all again: for a large answer, most of the cost of
  * building and releasing. So releasing a tree (acfg_respond(), acfg_service_info_cleanup(),
  * acfg_element_info_cleanup()) keeps the element and dependency records, the emptied
- * tables that acfg_elem_info_create() made, the keys' acfg_key_info records, and the texts
- * whose room is at most 1 KiB of elements, of key strings (keystr_table values) and of
- * keys' lines (acfg_key_info.lines) in a cache of the calling thread;
- * acfg_elem_info_create(), acfg_elem_dependency_create() and the operations that add keys
- * and key strings take from it before they allocate. In steady state an answer then costs
- * no allocator call for these. A reused record or table is exactly what a new one would
- * be: zeroed records (a key record is filled in whole by the operation that takes it),
- * empty tables with their hash and equality functions, empty texts with room for what they
- * are taken for (at least 128 bytes for an element's). Keys, other values, saved copies,
- * larger texts and tables put in place of the ones acfg_elem_info_create() made are always
- * freed.
+ * tables that acfg_elem_info_create() made, the keys of key_table and keystr_table (blocks
+ * of at most 79 bytes) and their acfg_key_info records, and the texts whose room is at
+ * most 1 KiB of elements, of key strings (keystr_table values) and of keys' lines
+ * (acfg_key_info.lines) in a cache of the calling thread; acfg_elem_info_create(),
+ * acfg_elem_dependency_create() and the operations that add keys and key strings take
+ * from it before they allocate. In steady state an answer then costs no allocator call for
+ * these. A reused record or table is exactly what a new one would be: zeroed records (a
+ * key record is filled in whole by the operation that takes it), empty tables with their
+ * hash and equality functions, empty texts with room for what they are taken for (at
+ * least 128 bytes for an element's), key blocks with room for the key copied into them.
+ * Interface indexes, other values, saved copies, larger keys and texts and tables put in
+ * place of the ones acfg_elem_info_create() made are always freed.
  *
  * The passes over a tree keep their working room here as well: the plan that the size
  * pass leaves for the encoding pass, and the list of a table's entries (acfg/encode.h).

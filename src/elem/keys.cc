@@ -26,12 +26,12 @@ uint32_t key_add_to_elem(acfg_elem_info *elem, const char *key, uint32_t id, con
     if (const uint32_t added = owned::key_add(*o, key, id, lines, lines_len); added != ACFG_OK)
       return added;
   } else if (g_hash_table_lookup(elem->key_table, key) == nullptr) {
-    char *key_copy = strdup(key);
+    reuse::Cache &cache = reuse::local();
+    char *key_copy = reuse::key_copy(cache, key);
     if (key_copy == nullptr) {
       acfg_trace("ACFG:(key_add_indent) NO MEMORY ");
       return ACFG_E_NOMEM;
     }
-    reuse::Cache &cache = reuse::local();
     acfg_key_info *info = reuse::key_record_take(cache);
     if (info == nullptr) {
       std::free(key_copy);
@@ -95,12 +95,13 @@ uint32_t acfg_elem_key_str_add_indent(acfg_service_info *hdl, uint32_t elem_id, 
   } else {
     auto *entry = static_cast<GString *>(g_hash_table_lookup(elem->keystr_table, key));
     if (entry == nullptr) {
-      char *key_copy = strdup(key);
+      acfg::reuse::Cache &cache = acfg::reuse::local();
+      char *key_copy = acfg::reuse::key_copy(cache, key);
       if (key_copy == nullptr) {
         acfg_trace("ACFG:(key_str_add_indent) NO MEMORY ");
         return ACFG_E_NOMEM;
       }
-      entry = acfg::reuse::text_take(acfg::reuse::local(), kKeyTextRoom);
+      entry = acfg::reuse::text_take(cache, kKeyTextRoom);
       g_hash_table_insert(elem->keystr_table, key_copy, entry);
     }
     acfg::indent_append(entry, level);

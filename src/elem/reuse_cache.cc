@@ -8,6 +8,8 @@
 // but the rooms of a pass, which may be in use; those go when the pass ends.
 #include "elem/reuse_cache.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,11 @@ namespace {
 constexpr size_t kTableBytes = sizeof(void *) == 8 ? 208 : 160;
 // Texts with more room than this are freed: the cache is for the many small ones.
 constexpr size_t kTextRoomMax = 1024;
+
+// Key strings are kept by the room of their blocks, as the C library reports it, in
+// classes of kKeyClassBytes: class i holds blocks with room for at least
+// kKeyClassBytes (i + 1) bytes. Rooms outside the classes are freed.
+constexpr size_t kKeyClassBytes = 16, kKeyClasses = 4;
 
 std::atomic<size_t> cache_limit{ACFG_REUSE_CACHE_LIMIT_DEFAULT};
 
@@ -92,6 +99,7 @@ class Cache {
   Stack tables[2];
   Stack texts;
   Stack key_records;
+  Stack keys[kKeyClasses];
   Room rooms[static_cast<int>(RoomUse::kRooms)];
 
  private:
@@ -113,6 +121,10 @@ class Cache {
     texts.release();
     while (void *key = key_records.pop()) std::free(key);
     key_records.release();
+    for (Stack &s : keys) {
+      while (void *key = s.pop()) std::free(key);
+      s.release();
+    }
     bytes_ = 0;
   }
 
@@ -236,6 +248,28 @@ void text_give(Cache &c, GString *text) {
   } else if (!c.texts.push(text)) {
     c.discharge(bytes);
     g_string_free(text, TRUE);
+  }
+}
+
+char *key_copy(Cache &c, const char *key) {
+  const size_t bytes = std::strlen(key) + 1;
+  const size_t i = (bytes + kKeyClassBytes - 1) / kKeyClassBytes - 1;
+  void *block = i < kKeyClasses ? c.keys[i].pop() : nullptr;
+  if (block != nullptr)
+    c.discharge(malloc_usable_size(block));
+  else if ((block = std::malloc(bytes)) == nullptr)
+    return nullptr;
+  return static_cast<char *>(std::memcpy(block, key, bytes));
+}
+
+void key_give(Cache &c, char *key) {
+  const size_t room = malloc_usable_size(key);
+  const size_t i = room / kKeyClassBytes;
+  if (i == 0 || i > kKeyClasses || !c.admit(room)) {
+    std::free(key);
+  } else if (!c.keys[i - 1].push(key)) {
+    c.discharge(room);
+    std::free(key);
   }
 }
 

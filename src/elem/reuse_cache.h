@@ -36,6 +36,12 @@ GHashTable *table_take(Cache &c, Keys keys);
 // Keeps an empty table that table_take() gave, or destroys it.
 void table_give(Cache &c, GHashTable *table, Keys keys);
 
+// A copy of key in a reused block or a new one, to be freed with free() or given back
+// with key_give(); null when none can be allocated.
+char *key_copy(Cache &c, const char *key);
+// Keeps a key string's block for reuse, or frees it.
+void key_give(Cache &c, char *key);
+
 // A key record (acfg_key_info) to fill, reused or newly allocated; null when none can be
 // allocated.
 acfg_key_info *key_record_take(Cache &c);

@@ -4,10 +4,10 @@
 // list (entries.h), GLib lets go of them and shrinks its bucket arrays to the smallest
 // (g_hash_table_steal_all), and only then are the keys and values freed, the blocks of the
 // entries ahead asked for first. The large bucket arrays, freed at the end of a removal,
-// after thousands of small blocks, made the allocator merge all of those. The texts of key
-// strings and of keys' lines go to the reuse cache, as element texts do, and adding keys
-// takes them back: a tree built again after an answer frees and allocates two blocks fewer
-// for each such entry.
+// after thousands of small blocks, made the allocator merge all of those. The entries of
+// key strings and keys, their keys, texts and key records, go to the reuse cache, as
+// element texts do, and adding keys takes them back: a tree built again after an answer
+// frees and allocates no block for them.
 #include <cstdlib>
 
 #include "acfg/encode.h"
@@ -31,19 +31,19 @@ void fetch_chars(gpointer text) {
   if (text != nullptr) __builtin_prefetch(static_cast<const GString *>(text)->str);
 }
 
-// Key-string entry: the key, and the text kept for reuse by the next key string added.
-gboolean release_keystr_entry(gpointer key, gpointer value, gpointer cache) {
-  std::free(key);
-  if (value != nullptr)
-    acfg::reuse::text_give(*static_cast<Cache *>(cache), static_cast<GString *>(value));
+// Key-string entry: the key and the text, kept for reuse by the next key string added.
+gboolean release_keystr_entry(gpointer key, gpointer value, gpointer user) {
+  Cache &cache = *static_cast<Cache *>(user);
+  acfg::reuse::key_give(cache, static_cast<char *>(key));
+  if (value != nullptr) acfg::reuse::text_give(cache, static_cast<GString *>(value));
   return TRUE;
 }
 
-// Key entry: the key, and the lines and the record kept for reuse by the next key added.
+// Key entry: the key, the lines and the record, kept for reuse by the next key added.
 gboolean release_key_entry(gpointer key, gpointer value, gpointer user) {
-  std::free(key);
+  Cache &cache = *static_cast<Cache *>(user);
+  acfg::reuse::key_give(cache, static_cast<char *>(key));
   if (auto *info = static_cast<acfg_key_info *>(value); info != nullptr) {
-    Cache &cache = *static_cast<Cache *>(user);
     if (info->lines != nullptr) acfg::reuse::text_give(cache, info->lines);
     acfg::reuse::key_record_give(cache, info);
   }

@@ -127,13 +127,13 @@ TEST_F(ReuseCacheTest, AnotherThreadsCacheFollowsTheLimitAtItsNextRelease) {
   EXPECT_GT(after_release, limit / 2);
 }
 
-// The texts and key records of released key and key-string entries come back, emptied and
-// filled anew, as the values of the entries that the library's operations add next.
+// The keys, texts and key records of released key and key-string entries come back,
+// emptied and filled anew, as the entries that the library's operations add next.
 TEST_F(ReuseCacheTest, ValuesOfReleasedEntriesComeBackAsNew) {
   {
     Tree old = tree_new();
     acfg_elem_info *e = elem_add(old.get(), 5, 1);
-    keystr_add(e, "ks", std::string(300, 'y').c_str());
+    keystr_add(e, std::string(20, 'k').c_str(), std::string(300, 'y').c_str());
     key_add(e, "vlan 10\n", 10, std::string(300, 'z').c_str());
   }
   const size_t held = acfg_reuse_cache_bytes();
@@ -145,7 +145,10 @@ TEST_F(ReuseCacheTest, ValuesOfReleasedEntriesComeBackAsNew) {
   const acfg_key_info info{20, lines};
   ASSERT_EQ(acfg_elem_key_add_indent(tree.get(), 1, "vlan 20\n", &info), ACFG_OK);
   g_string_free(lines, TRUE);
-  const auto *text = static_cast<const GString *>(g_hash_table_lookup(e->keystr_table, "ks"));
+  gpointer stored_key = nullptr, stored_text = nullptr;
+  ASSERT_TRUE(g_hash_table_lookup_extended(e->keystr_table, "ks", &stored_key, &stored_text));
+  EXPECT_STREQ(static_cast<const char *>(stored_key), "ks");
+  const auto *text = static_cast<const GString *>(stored_text);
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text->str, "kt\n");
   EXPECT_EQ(text->len, 3u);
