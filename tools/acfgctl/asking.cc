@@ -1,20 +1,13 @@
 #include "asking.h"
 
 #include <unistd.h>
-#include <iostream>
 #include <set>
 #include <string>
 
+#include "output.h"
 #include "progress.h"
 
 namespace acfgctl {
-namespace {
-
-void note(const std::string &text) {
-  std::cerr << "acfgctl: " << text << '\n';
-}
-
-}  // namespace
 
 Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
                    const AskOptions &options) {
@@ -56,6 +49,10 @@ std::vector<Response> responses_of(std::vector<Reply> &replies) {
   for (Reply &reply : replies)
     if (reply.response) responses.push_back(std::move(*reply.response));
   return responses;
+}
+
+Answers answers_of(Asked &asked) {
+  return {responses_of(asked.replies), std::move(asked.asking)};
 }
 
 }  // namespace acfgctl

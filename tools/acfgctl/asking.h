@@ -44,6 +44,10 @@ Asked ask_services(std::span<const uint32_t> saps, const Filters &filters,
 // The decoded answers, moved out of the replies, in the order asked.
 std::vector<Response> responses_of(std::vector<Reply> &replies);
 
+// The configuration asked: the decoded answers and what became of every service, moved
+// out of asked.
+Answers answers_of(Asked &asked);
+
 }  // namespace acfgctl
 
 #endif

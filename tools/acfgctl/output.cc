@@ -139,4 +139,8 @@ void deliver(std::string_view text, const OutputOptions &options) {
   if (!write_all(STDOUT_FILENO, text)) throw Failure(Exit::file, "cannot write the output");
 }
 
+void note(const std::string &text) {
+  std::cerr << "acfgctl: " << text << '\n';
+}
+
 }  // namespace acfgctl

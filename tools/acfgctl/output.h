@@ -4,6 +4,7 @@
 #ifndef ACFGCTL_OUTPUT_H
 #define ACFGCTL_OUTPUT_H
 
+#include <string>
 #include <string_view>
 
 namespace acfgctl {
@@ -33,6 +34,9 @@ bool in_colour(std::string_view when);
 // be written directly, with a note on standard error. Throws Failure(Exit::file) when
 // standard output cannot be written; a pager that the operator quits early is no failure.
 void deliver(std::string_view text, const OutputOptions &options);
+
+// One line of acfgctl's own on standard error: "acfgctl: " and text.
+void note(const std::string &text);
 
 }  // namespace acfgctl
 
