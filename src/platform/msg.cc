@@ -184,7 +184,7 @@ void msg_close(msg_handle_t *handle) {
   const int e = errno;  // a close leaves the error of what came before it
   {
     std::unique_lock<std::mutex> lock(msg_internal::g_queue_lock);
-    msg_internal::linger(handle, lock);
+    msg_internal::linger(handle, lock, msg_internal::now_ms());
   }
   release(handle);
   msg_dir::release_sap(dir, name, last_in_dir);

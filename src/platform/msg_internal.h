@@ -220,9 +220,10 @@ void discard_waiting(Route &route);
 Route *stalest_route(msg_handle *handle);
 
 // Sends what waits on the handle's routes, notices included, while their destinations
-// keep taking it, as msg_close and exit do; the caller holds g_queue_lock through lock,
-// which is released during the waits.
-void linger(msg_handle *handle, std::unique_lock<std::mutex> &lock);
+// keep taking it, as msg_close and exit do, until timeout_ms after start (one start for
+// all the handles that exit closes); the caller holds g_queue_lock through lock, which is
+// released during the waits.
+void linger(msg_handle *handle, std::unique_lock<std::mutex> &lock, int64_t start);
 
 // ---- Who may talk to whom (msg_credentials.cc) ----
 

@@ -74,6 +74,7 @@ void unlink_own_sockets(const char *dir) {
     std::snprintf(name, sizeof name, "%u", h->sap);
     sockaddr_un addr;
     if (msg_dir::address(h->dir, name, &addr) != 0) unlink(addr.sun_path);
+    const std::lock_guard<std::mutex> routes(g_queue_lock);
     for (const Route &r : h->routes) {
       std::snprintf(name, sizeof name, "%u.%u", h->sap, r.name);
       if (r.fd >= 0 && msg_dir::address(h->dir, name, &addr) != 0) unlink(addr.sun_path);
@@ -88,10 +89,11 @@ void unlink_own_sockets_at_exit() {
         {
           const std::lock_guard<std::mutex> guard(g_lock);
           const pid_t self = getpid();
+          const int64_t start = now_ms();
           for (msg_handle *h = g_open_handles; h != nullptr; h = h->next_open) {
             if (h->owner != self) continue;
             std::unique_lock<std::mutex> lock(g_queue_lock);
-            linger(h, lock);
+            linger(h, lock, start);
           }
         }
         unlink_own_sockets(nullptr);

@@ -328,8 +328,7 @@ void discard_waiting(Route &route) {
   route.notice_waiting = false;
 }
 
-void linger(msg_handle *handle, std::unique_lock<std::mutex> &lock) {
-  const int64_t start = now_ms();
+void linger(msg_handle *handle, std::unique_lock<std::mutex> &lock, int64_t start) {
   for (;;) {
     pollfd ready[MSG_ROUTES_MAX];
     int64_t unused;
