@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <limits.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,12 +34,23 @@ const char *group_name() {
 }
 
 bool group_id(gid_t *gid) {
+  // The entry holds the group's member list, which may outgrow any fixed buffer: a group
+  // too large to look up would read as no group, and turn operators away.
   group entry, *found = nullptr;
-  char buffer[4096];
-  if (getgrnam_r(group_name(), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr)
-    return false;
-  *gid = found->gr_gid;
-  return true;
+  size_t room = 4096;
+  char *buffer = nullptr;
+  int error;
+  do {
+    char *larger = static_cast<char *>(std::realloc(buffer, room));
+    if (larger == nullptr) break;
+    buffer = larger;
+    error = getgrnam_r(group_name(), &entry, buffer, room, &found);
+    room *= 2;
+  } while (error == ERANGE && room <= (size_t{1} << 24));
+  const bool known = found != nullptr;
+  if (known) *gid = found->gr_gid;
+  std::free(buffer);
+  return known;
 }
 
 bool is_member(pid_t pid, uid_t uid) {
