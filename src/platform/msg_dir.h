@@ -81,9 +81,9 @@ void release_sap(const char *dir, const char *name, bool last);
 // Whether dir/name is a socket of the calling user that a live process holds.
 bool is_bound(const char *dir, const char *name);
 
-// Whether dir/name is a socket of root opened to the operators' group that a live process
-// holds: a SAP of root that an operator may ask.
-bool is_open_to_operators(const char *dir, const char *name);
+// Whether dir/name is a socket of root opened to the operators' group (gid operators)
+// that a live process holds: a SAP of root that an operator may ask.
+bool is_open_to_operators(const char *dir, const char *name, gid_t operators);
 
 // Removes the socket files in dir that no socket holds any more, then dir when it is empty.
 void tidy(const char *dir);

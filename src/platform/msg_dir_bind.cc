@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "platform/msg_dir.h"
-#include "platform/msg_operators.h"
 
 namespace msg_dir {
 namespace {
@@ -70,22 +69,25 @@ void unlink_if_stale(const char *dir, const char *name) {
     unlink(addr.sun_path);
 }
 
-bool is_bound(const char *dir, const char *name) {
+// Whether dir/name is a socket file whose status passes owned(st) and that a live
+// process holds; the status is checked before the probe, which costs a connection.
+template <typename Owned>
+bool is_live_socket(const char *dir, const char *name, Owned owned) {
   sockaddr_un addr;
   const socklen_t length = address(dir, name, &addr);
   struct stat st;
-  return length != 0 && lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode) &&
-         st.st_uid == geteuid() && !is_stale(addr, length);
+  return length != 0 && lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode) && owned(st) &&
+         !is_stale(addr, length);
 }
 
-bool is_open_to_operators(const char *dir, const char *name) {
-  sockaddr_un addr;
-  const socklen_t length = address(dir, name, &addr);
-  struct stat st;
-  gid_t gid;
-  return length != 0 && msg_operators::group_id(&gid) && lstat(addr.sun_path, &st) == 0 &&
-         S_ISSOCK(st.st_mode) && st.st_uid == 0 && st.st_gid == gid &&
-         (st.st_mode & 0060) == 0060 && !is_stale(addr, length);
+bool is_bound(const char *dir, const char *name) {
+  return is_live_socket(dir, name, [](const struct stat &st) { return st.st_uid == geteuid(); });
+}
+
+bool is_open_to_operators(const char *dir, const char *name, gid_t operators) {
+  return is_live_socket(dir, name, [operators](const struct stat &st) {
+    return st.st_uid == 0 && st.st_gid == operators && (st.st_mode & 0060) == 0060;
+  });
 }
 
 }  // namespace msg_dir

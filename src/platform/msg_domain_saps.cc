@@ -13,6 +13,7 @@
 
 #include "platform/msg.h"
 #include "platform/msg_dir.h"
+#include "platform/msg_operators.h"
 
 namespace {
 
@@ -62,11 +63,15 @@ bool list_saps(const char *dir, Accept accepted, Found &found) {
 // and its send is told why.
 void list_roots_saps(const msg_location &own, Found &found) {
   char roots[MSG_DIR_MAX];
-  if (geteuid() == 0 || !msg_dir::root_directory_of(own.domain, roots)) return;
+  gid_t operators;
+  if (geteuid() == 0 || !msg_dir::root_directory_of(own.domain, roots) ||
+      !msg_operators::group_id(&operators))
+    return;
   list_saps(
       roots,
       [&](const char *name) {
-        return msg_dir::is_open_to_operators(roots, name) && !msg_dir::is_bound(own.dir, name);
+        return msg_dir::is_open_to_operators(roots, name, operators) &&
+               !msg_dir::is_bound(own.dir, name);
       },
       found);
 }
