@@ -77,7 +77,9 @@
  *               with waiting messages this one has taken nothing for longest (when it is
  *               the destination being sent to, that send fails), or no memory is left;
  *   EMFILE      MSG_ROUTES_MAX destinations have waiting messages, a new one is sent to,
- *               and this one has taken nothing for longest;
+ *               and this one has taken nothing for longest: its route is needed, so it
+ *               is told only if it has room at that moment, and a later send to it starts
+ *               afresh;
  *   ESHUTDOWN   its handle closes, or its process exits, and it takes nothing for
  *               linger_ms (MSG_LINGER_MS), or what waits has not gone within timeout_ms;
  *   ECONNREFUSED its receiver has gone.
