@@ -22,10 +22,18 @@ constexpr uint32_t own_sap_tries = 64;
   throw Failure(Exit::transport, what + ": " + std::strerror(error));
 }
 
-// A refused msg_open(), in the transport's own words when it has them.
+// " in transport domain "NAME" (DIRECTORY)", where acfgctl's handles are opened.
+std::string where_opened(const msg_location &where) {
+  return " in transport domain \"" + std::string(where.domain) + "\" (" + where.dir + ")";
+}
+
+// A refused msg_open(), in the transport's own words when it has them. An open looks in
+// acfgctl's own directory alone.
 [[noreturn]] void open_failure(const std::string &what, int error) {
   const char *why = msg_open_failure();
-  if (why == nullptr || *why == '\0') transport_failure(what + where_looked(), error);
+  msg_location where;
+  if (why == nullptr || *why == '\0')
+    transport_failure(what + (msg_location_get(&where) == 0 ? where_opened(where) : ""), error);
   throw Failure(Exit::transport, what + ": " + why);
 }
 
@@ -34,8 +42,7 @@ constexpr uint32_t own_sap_tries = 64;
 std::string where_looked() {
   msg_location where, roots;
   if (msg_location_get(&where) != 0) return "";
-  std::string text =
-      " in transport domain \"" + std::string(where.domain) + "\" (" + where.dir + ")";
+  std::string text = where_opened(where);
   // Another user's handle asks root's services too, where its own domain lacks the SAP.
   if (msg_root_location_get(&roots) == 0 && std::strcmp(roots.dir, where.dir) != 0)
     text += std::string(", nor among root's (") + roots.dir + ")";
