@@ -193,7 +193,7 @@ bool image_room(Tree &tree, Elem &elem, uint32_t front, uint64_t back) {
     elem.room += static_cast<uint32_t>(back - spare);
     return true;
   }
-  const uint64_t new_front = elem.front >= front ? elem.front : front + uint64_t{elem.front};
+  const uint64_t new_front = elem.front >= front ? elem.front : front + uint64_t{elem.len};
   const uint64_t new_back = spare >= back ? spare : back + uint64_t{elem.len};
   const uint64_t room = new_front + elem.len + new_back;
   if (room > UINT32_MAX) return false;

@@ -111,5 +111,18 @@ TEST_F(OwnedAllocTest, ARefusedSavedCopyLeavesTheElementWithoutOne) {
   EXPECT_EQ(config_of(body, Entries::kAsSent).find("saved"), std::string::npos);
 }
 
+// An older element that goes on gaining dependencies moves its image with room to spare
+// at its front as at its back, so that the moves, each a new copy in the arena, stay few:
+// one more copy per dependency made the heap grow with the square of their number.
+TEST_F(OwnedAllocTest, DependenciesOfAnOlderElementMoveItAFewTimesOnly) {
+  const Tree tree = tree_new(acfg_owned_hdl_init);
+  ASSERT_EQ(acfg_elem_add(tree.get(), 5, 1, 0), ACFG_OK);
+  ASSERT_EQ(acfg_elem_add(tree.get(), 5, 2, 0), ACFG_OK);
+  failalloc::arm(0, failalloc::Mode::kOnce);  // counts, fails nothing
+  for (uint32_t i = 1; i <= 4000; ++i)
+    ASSERT_EQ(acfg_elem_intf_dependency_add(tree.get(), 1, i), ACFG_OK) << i;
+  EXPECT_LT(failalloc::calls(), 40u);
+}
+
 }  // namespace
 }  // namespace acfg_test
