@@ -113,7 +113,10 @@ Ref Strip::place(Arena &arena, uint32_t n, Way way) {
 }
 
 bool Strip::extend(Ref at, uint32_t len, uint32_t more) {
-  if (block_ == 0 || at + len != block_ + used_ || more > size_ - used_) return false;
+  // at + len alone could reach into the strip's block from a large block before it.
+  if (block_ == 0 || at >> Arena::kOffsetBits != block_ >> Arena::kOffsetBits ||
+      at + len != block_ + used_ || more > size_ - used_)
+    return false;
   used_ += more;
   return true;
 }
