@@ -102,7 +102,6 @@ uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t 
   if (hdl == nullptr) return ACFG_E_INVALID;  // a tree that acfg_hdl_init could not make
   // A second answer would read and free the memory of a released tree.
   if (!acfg::tree_usable(hdl, "acfg_respond")) return ACFG_E_MISUSE;
-  acfg::tree_answer_started();
   // The request is checked before anything is sized or encoded for it.
   if (handle == nullptr) {
     acfg_service_info_cleanup(hdl);
@@ -134,6 +133,7 @@ uint32_t acfg_respond(acfg_service_info *hdl, msg_handle_t *handle, const msg_t 
   unsigned char *const body = buffer.get() + ACFG_RSP_CHUNK_HDR_SIZE;
   body_encode(hdl, body, bound);
   acfg_trace("ACFG: Sending Configuration. Response size = %d", static_cast<int>(total));
+  acfg::tree_answer_started();  // from here the requester hears of it, whatever follows
   const uint32_t status = chunks_send(handle, reply_sap, body, total);
   // The tree is released once the requester has the last chunk: the release pass traces
   // nothing and no result depends on it. The send buffer goes first, since one large
