@@ -24,12 +24,10 @@ Exit capture(const Arguments &a) {
   options.gathering.decode = false;  // a capture keeps what the service sent, sound or not
   Asked asked = ask_services(saps, filters, options);
   const bool whole = asked.exit == Exit::ok;
-  std::vector<uint32_t> answered, missing;
+  std::vector<uint32_t> answered;
   for (const Outcome &outcome : asked.asking.outcomes)
-    if (outcome.state == ServiceState::answered)
-      answered.push_back(outcome.sap);
-    else if (is_missing(outcome, asked.asking.from_lists))
-      missing.push_back(outcome.sap);
+    if (outcome.state == ServiceState::answered) answered.push_back(outcome.sap);
+  const std::vector<uint32_t> missing = missing_saps(asked.asking);
 
   if (whole || a.partial) {
     uint64_t bytes = 0;

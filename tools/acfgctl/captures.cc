@@ -27,10 +27,6 @@ std::string sap_list(const std::vector<uint32_t> &saps) {
   return list;
 }
 
-std::string counted(std::size_t n, const char *what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
-
 Answers read_capture_file(const std::string &path, bool is_body) {
   std::vector<uint8_t> bytes = read_input(path);
   const std::string name = input_name(path);
@@ -46,9 +42,7 @@ Answers read_capture_file(const std::string &path, bool is_body) {
 Exit note_missing(const std::string &name, const Asking &asking, const std::string &aftermath) {
   const Exit exit = exit_of(asking);
   if (exit == Exit::ok) return exit;
-  std::vector<uint32_t> missing;
-  for (const Outcome &outcome : asking.outcomes)
-    if (is_missing(outcome, asking.from_lists)) missing.push_back(outcome.sap);
+  const std::vector<uint32_t> missing = missing_saps(asking);
   note(name + " is a partial capture: " + std::to_string(missing.size()) + " of the " +
        counted(asking.outcomes.size(), "service") + " asked " +
        (missing.size() == 1 ? "is" : "are") + " missing" + aftermath + ":" + sap_list(missing));

@@ -24,9 +24,6 @@ Exit note_missing(const std::string &name, const Asking &asking, const std::stri
 // " 2001 2002": the SAPs, each after a blank.
 std::string sap_list(const std::vector<uint32_t> &saps);
 
-// "1 chunk", "3 chunks".
-std::string counted(std::size_t n, const char *what);
-
 }  // namespace acfgctl
 
 #endif

@@ -51,8 +51,7 @@ Exit diff(const Arguments &a) {
                      (note_missing(after_name, after.asking, aftermath) == Exit::ok);
   std::set<uint32_t> left_out;
   for (const Answers *side : {&before, &after})
-    for (const Outcome &outcome : side->asking.outcomes)
-      if (is_missing(outcome, side->asking.from_lists)) left_out.insert(outcome.sap);
+    for (uint32_t sap : missing_saps(side->asking)) left_out.insert(sap);
   for (Answers *side : {&before, &after})
     std::erase_if(side->responses, [&](const Response &r) { return left_out.contains(r.sap); });
 

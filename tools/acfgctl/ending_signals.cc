@@ -41,7 +41,7 @@ class Blocked {
 
 OnEndingSignal::OnEndingSignal(void (*action)()) : action_(action) {
   const Blocked blocked;
-  if (alive == std::size(actions)) {
+  if (alive == static_cast<sig_atomic_t>(std::size(actions))) {
     action_ = nullptr;
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "acfg/request.h"
 #include "given_up.h"
+#include "output.h"
 #include "stream.h"
 
 namespace acfgctl {
@@ -16,10 +17,6 @@ using Clock = std::chrono::steady_clock;
 
 std::string service_name(uint32_t sap) {
   return "service " + std::to_string(sap);
-}
-
-std::string count(uint64_t n, const char *what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
 // A service whose request is out and whose answer is not yet complete.
@@ -144,8 +141,9 @@ class Gathering {
       it = in_flight_.erase(it);
       finish(reply, Reply::State::timed_out,
              Failure(Exit::timeout, "gave up waiting for " + service_name(reply.sap) + " after " +
-                                        std::to_string(options_.timeout_ms) + " ms (--timeout): " +
-                                        count(reply.received, "byte") + " of its answer had come"));
+                                        std::to_string(options_.timeout_ms) +
+                                        " ms (--timeout): " + counted(reply.received, "byte") +
+                                        " of its answer had come"));
     }
   }
 
@@ -188,9 +186,10 @@ std::string summary(std::span<const Reply> replies) {
     ++counts[static_cast<int>(reply.state)];
     bytes += reply.received;
   }
-  return count(replies.size(), "service") + " asked: " + std::to_string(counts[0]) + " answered, " +
-         std::to_string(counts[1]) + " absent, " + std::to_string(counts[2]) + " timed out, " +
-         std::to_string(counts[3]) + " failed; " + count(bytes, "byte") + " received";
+  return counted(replies.size(), "service") + " asked: " + std::to_string(counts[0]) +
+         " answered, " + std::to_string(counts[1]) + " absent, " + std::to_string(counts[2]) +
+         " timed out, " + std::to_string(counts[3]) + " failed; " + counted(bytes, "byte") +
+         " received";
 }
 
 }  // namespace acfgctl

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "failure.h"
+#include "natural_order.h"
 #include "number_list.h"
 #include "platform/cli_ifname.h"
 #include "request.h"
@@ -19,15 +20,11 @@ bool is_type_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Whether name begins with word, regardless of case.
 bool begins_with(std::string_view name, std::string_view word) {
   if (word.size() > name.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i)
-    if (lower(name[i]) != lower(word[i])) return false;
+    if (folded(name[i]) != folded(word[i])) return false;
   return true;
 }
 

@@ -9,10 +9,6 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-unsigned char folded(char c) {
-  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
-
 // The run of digits starting at pos, without its leading zeros; pos moves past the run.
 std::string_view digit_run(std::string_view s, std::size_t &pos) {
   std::size_t start = pos;

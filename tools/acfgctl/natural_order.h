@@ -14,6 +14,11 @@ namespace acfgctl {
 // so the order is total and sorting is stable.
 int natural_compare(std::string_view a, std::string_view b);
 
+// An ASCII letter as its lower case, any other byte as it is, as an unsigned byte.
+inline unsigned char folded(char c) {
+  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
 inline bool natural_less(std::string_view a, std::string_view b) {
   return natural_compare(a, b) < 0;
 }

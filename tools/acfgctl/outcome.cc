@@ -34,4 +34,11 @@ Exit exit_of(const Asking &asking) {
              : Exit::ok;
 }
 
+std::vector<uint32_t> missing_saps(const Asking &asking) {
+  std::vector<uint32_t> saps;
+  for (const Outcome &outcome : asking.outcomes)
+    if (is_missing(outcome, asking.from_lists)) saps.push_back(outcome.sap);
+  return saps;
+}
+
 }  // namespace acfgctl

@@ -43,6 +43,9 @@ struct Answers {
 // it is not a service of the lists that is simply not running.
 bool is_missing(const Outcome &outcome, bool from_lists);
 
+// The SAPs of the services missing (is_missing), in the order asked.
+std::vector<uint32_t> missing_saps(const Asking &asking);
+
 // The exit code of several services asked: none_answered when none answered, partial
 // when some are missing, else ok.
 Exit exit_of(const Asking &asking);

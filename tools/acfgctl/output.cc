@@ -18,17 +18,6 @@ namespace {
 constexpr const char *default_pager = "less -FRX";
 constexpr int exit_not_found = 127;  // the shell's status for a command it cannot run
 
-// Writes all of text to fd; false with errno set when a write fails.
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Rows that text fills on a terminal of `columns` columns: each line at least one, long
 // lines wrapped, tabs to the next multiple of 8, a UTF-8 sequence one column.
 std::size_t rows_of(std::string_view text, std::size_t columns) {
@@ -116,6 +105,16 @@ bool page(std::string_view text) {
 
 }  // namespace
 
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 bool escapes_controls(const OutputOptions &options) {
   return !options.raw && isatty(STDOUT_FILENO);
 }
@@ -141,6 +140,10 @@ void deliver(std::string_view text, const OutputOptions &options) {
 
 void note(const std::string &text) {
   std::cerr << "acfgctl: " << text << '\n';
+}
+
+std::string counted(uint64_t n, const char *what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
 }  // namespace acfgctl

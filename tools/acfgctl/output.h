@@ -4,6 +4,7 @@
 #ifndef ACFGCTL_OUTPUT_H
 #define ACFGCTL_OUTPUT_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,13 @@ void deliver(std::string_view text, const OutputOptions &options);
 
 // One line of acfgctl's own on standard error: "acfgctl: " and text.
 void note(const std::string &text);
+
+// Writes all of text to fd, as a signal handler may; false with errno set when a write
+// fails.
+bool write_all(int fd, std::string_view text);
+
+// "1 service", "3 services": the count and the word, plural unless it is one.
+std::string counted(uint64_t n, const char *what);
 
 }  // namespace acfgctl
 

@@ -1,36 +1,21 @@
 #include "progress.h"
 
 #include <sys/ioctl.h>
-#include <unistd.h>
-#include <csignal>
 #include <string_view>
+
+#include "output.h"
 
 namespace acfgctl {
 namespace {
 
 constexpr std::string_view wipe = "\r\033[K";  // to the start of the row, and erase it
 constexpr std::size_t default_columns = 80;
-constexpr int interrupts[] = {SIGINT, SIGTERM};
-
-// What the signal handler needs, set only while a line shows.
+// The terminal of the line that shows, for the signal that wipes it.
 int shown_fd = -1;
-volatile sig_atomic_t shown = 0;
-struct sigaction saved[std::size(interrupts)];
 
-void write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n <= 0) return;  // a terminal that cannot take the line loses only the line
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Wipes the line, and lets the signal do what it did before: by default, end acfgctl.
-void wipe_and_raise(int signo) {
-  if (shown) write_all(shown_fd, wipe);
-  for (std::size_t i = 0; i < std::size(interrupts); ++i)
-    if (interrupts[i] == signo) sigaction(signo, &saved[i], nullptr);
-  raise(signo);
+// A terminal that cannot take the line loses only the line.
+void wipe_shown() {
+  write_all(shown_fd, wipe);
 }
 
 std::size_t columns_of(int fd) {
@@ -70,25 +55,17 @@ std::string ProgressLine::text(const Progress &progress, std::size_t columns) {
 }
 
 void ProgressLine::show(const Progress &progress) {
-  if (!shown) {
+  if (!wiped_on_ending_) {
     shown_fd = fd_;
-    struct sigaction action {};
-    action.sa_handler = wipe_and_raise;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(interrupts); ++i)
-      sigaction(interrupts[i], &action, &saved[i]);
+    wiped_on_ending_.emplace(wipe_shown);
   }
-  std::string line = "\r" + text(progress, columns_of(fd_)) + "\033[K";
-  shown = 1;
-  write_all(fd_, line);
+  write_all(fd_, "\r" + text(progress, columns_of(fd_)) + "\033[K");
 }
 
 void ProgressLine::clear() {
-  if (!shown) return;
+  if (!wiped_on_ending_) return;
   write_all(fd_, wipe);
-  shown = 0;
-  for (std::size_t i = 0; i < std::size(interrupts); ++i)
-    sigaction(interrupts[i], &saved[i], nullptr);
+  wiped_on_ending_.reset();
 }
 
 }  // namespace acfgctl

@@ -6,13 +6,15 @@
 #define ACFGCTL_PROGRESS_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "ending_signals.h"
 #include "gather.h"
 
 namespace acfgctl {
 
-// One at a time: while it shows, SIGINT and SIGTERM wipe it before they end acfgctl.
+// One at a time: while it shows, a signal that ends acfgctl (ending_signals.h) wipes it.
 class ProgressLine {
  public:
   // Writes to the terminal at fd, whose width it reads each time it shows.
@@ -32,6 +34,7 @@ class ProgressLine {
 
  private:
   int fd_;
+  std::optional<OnEndingSignal> wiped_on_ending_;  // while the line shows
 };
 
 }  // namespace acfgctl

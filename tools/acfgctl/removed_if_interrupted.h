@@ -4,22 +4,21 @@
 #ifndef ACFGCTL_REMOVED_IF_INTERRUPTED_H
 #define ACFGCTL_REMOVED_IF_INTERRUPTED_H
 
+#include <optional>
 #include <string>
+
+#include "ending_signals.h"
 
 namespace acfgctl {
 
-// While it lives, SIGINT, SIGTERM or SIGHUP remove path and then do what they did before
-// (by default, end acfgctl); one that acfgctl ignores stays ignored. One at a time; a path
-// too long to keep is left unguarded.
+// While it lives, a signal that ends acfgctl (ending_signals.h) removes path first. One at
+// a time; a path too long to keep is left unguarded.
 class RemovedIfInterrupted {
  public:
   explicit RemovedIfInterrupted(const std::string &path);
-  ~RemovedIfInterrupted();
-  RemovedIfInterrupted(const RemovedIfInterrupted &) = delete;
-  RemovedIfInterrupted &operator=(const RemovedIfInterrupted &) = delete;
 
  private:
-  bool armed_ = false;
+  std::optional<OnEndingSignal> on_ending_;
 };
 
 }  // namespace acfgctl

@@ -131,10 +131,6 @@ std::size_t chunk_length(std::span<const uint8_t> bytes, std::size_t at) {
   throw Failure(Exit::bad_stream, "truncated at byte " + std::to_string(end) + ": " + what);
 }
 
-std::string count(uint64_t n, const char *what) {
-  return std::to_string(n) + " " + what;
-}
-
 }  // namespace
 
 Response decode_stream(const ChunkStream &stream) {
@@ -161,14 +157,16 @@ std::vector<Response> decode_captures(std::span<const uint8_t> bytes, uint64_t f
       const uint64_t needs = chunk_needs(bytes, at);
       if (length < needs && stream.chunks() > 0 && needs <= chunk_header_size + ACFG_RSP_CHUNK_MAX)
         truncated(end, "the chunk at byte " + std::to_string(first_byte + at) + " has " +
-                           std::to_string(length) + " of its " + count(needs, "bytes") +
+                           std::to_string(length) + " of its " + std::to_string(needs) + " bytes" +
                            ", after " + std::to_string(stream.body_received()) +
-                           " of the answer's " + count(stream.body_size(), "body bytes"));
+                           " of the answer's " + std::to_string(stream.body_size()) +
+                           " body bytes");
       stream.add(bytes.subspan(at, length));
     }
     if (!stream.complete())
       truncated(end, "the answer has " + std::to_string(stream.body_received()) + " of its " +
-                         count(stream.body_size(), "body bytes") + "; its last chunk is missing");
+                         std::to_string(stream.body_size()) + " body bytes" +
+                         "; its last chunk is missing");
     responses.push_back(decode_stream(stream));
   } while (at < bytes.size());
   return responses;
